@@ -1,0 +1,194 @@
+#include "core/BatchRun.h"
+
+#include "platform/DosDateTime.h"
+#include "platform/FileOps.h"
+#include "platform/LocaleFormats.h"
+#include "platform/NumberText.h"
+
+namespace tarnvell::core {
+
+using platform::MsgButtons;
+using platform::MsgKind;
+using platform::MsgResult;
+
+namespace {
+
+struct ModeTexts {
+    const char* batch;
+    const char* perFileHead;
+    MsgKind perFileKind;
+    const char* failureHead;
+};
+
+const ModeTexts& textsFor(int32_t mode)
+{
+    static const ModeTexts rename{"ファイルの名前を変更します。", "ファイル名変更\n\r",
+                                  MsgKind::Information, "名変失敗\n\r"};
+    static const ModeTexts copy{"ファイルをコピーします。", "ファイルコピー\n\r",
+                                MsgKind::Information, "コピー失敗\n\r"};
+    static const ModeTexts move{"ファイルを移動します。", "ファイル移動\n\r",
+                                MsgKind::Confirmation, "移動失敗\n\r"};
+    static const ModeTexts remove{"ファイルを削除します。", "ファイル削除\n\r",
+                                  MsgKind::Information, "削除失敗\n\r"};
+    switch (mode) {
+    case ModeCopy:
+        return copy;
+    case ModeMove:
+        return move;
+    case ModeDelete:
+        return remove;
+    default:
+        return rename;
+    }
+}
+
+// The running number advances as a 32-bit platform integer: it wraps.
+int32_t wrappingAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+bool performOperation(int32_t mode, const std::string& targetName, const std::string& source,
+                      const std::string& target)
+{
+    // A name that would leave the folder (or name the folder itself) never reaches
+    // the file system.
+    if (mode != ModeDelete && platform::isUnsafeLeafName(targetName))
+        return false;
+    switch (mode) {
+    case ModeRename:
+        return platform::RenameFile(source, target);
+    case ModeCopy:
+        return platform::CopyFileNoReplace(source, target);
+    case ModeMove:
+        return platform::MoveFile(source, target);
+    case ModeDelete:
+        return platform::DeleteFile(source);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void BatchRun::Button3Click()
+{
+    CheckDestFolder();
+    if (m_state.DestStatus < 0)
+        return;
+    int32_t number = m_state.StartValue;
+
+    const int32_t mode = m_state.Mode;
+    if (mode == ModeCopy || mode == ModeMove) {
+        if (m_state.DestFolder.empty()) {
+            m_boxes.ShowMessage(mode == ModeCopy ? "コピー先のホルダーを指定してください。"
+                                                 : "移動先のホルダーを指定してください。");
+            return;
+        }
+    }
+    const ModeTexts& texts = textsFor(mode);
+    if (m_state.ConfirmMode == ConfirmBatch) {
+        const std::string question = platform::IntToStr(m_state.FileCount) + texts.batch;
+        if (m_boxes.MessageDlg(question, MsgKind::Confirmation, MsgButtons::NoOk, 0)
+            == MsgResult::No)
+            return;
+    }
+
+    WorkingList& list = m_view.listBox1();
+    const int32_t count = m_state.FileCount;
+    for (int32_t i = 0; i < count; ++i) {
+        if (mode != ModeDelete) {
+            m_naming.MakeTargetName(number);
+            number = wrappingAdd(number, m_state.StepValue);
+        }
+        const std::string source = m_state.SourceFolder + list.item(i);
+        std::string target;
+        if (mode == ModeRename)
+            target = m_state.SourceFolder + m_state.TargetName;
+        else if (mode == ModeCopy || mode == ModeMove)
+            target = m_state.DestFolder + m_state.TargetName;
+
+        const std::string pair =
+            mode == ModeDelete ? source : source + "\n\r" + "=> " + target;
+        if (m_state.ConfirmMode == ConfirmEachFile) {
+            if (m_boxes.MessageDlg(texts.perFileHead + pair, texts.perFileKind,
+                                   MsgButtons::NoOk, 0)
+                == MsgResult::No)
+                continue;
+        }
+
+        if (!performOperation(mode, m_state.TargetName, source, target)) {
+            const std::string failure = mode == ModeDelete
+                ? std::string(texts.failureHead) + source + "\n\r"
+                    + "使用中？、ファイル名？　確認してください。"
+                : std::string(texts.failureHead) + pair + "\n\r" + "ファイル名を確認してください。";
+            m_boxes.MessageDlg(failure, MsgKind::Warning, MsgButtons::Ok, 0);
+            continue;
+        }
+        if (mode != ModeDelete && m_state.StampMode > StampUnchanged)
+            StampFile(target);
+    }
+    resetAfterRun();
+}
+
+void BatchRun::resetAfterRun()
+{
+    m_view.listBox1().clear();
+    m_state.FileCount = 0;
+    m_view.clearField(Field::Memo5);
+    m_view.clearField(Field::Memo6);
+    m_view.setButton3Enabled(false);
+    m_view.setRadioGroup2Enabled(false);
+    m_view.applySortOrder();
+}
+
+void BatchRun::CheckDestFolder()
+{
+    m_state.DestStatus = DestNoAction;
+    if (m_state.DestFolder.empty())
+        return;
+    if (m_state.DestFolder.back() != '/') {
+        m_state.DestFolder += "/";
+        m_view.setFirstLine(Field::Memo9, m_state.DestFolder);
+    }
+    if (platform::DirectoryExists(m_state.DestFolder))
+        return;
+    if (m_boxes.MessageDlg(m_state.DestFolder + " は有りません。作成しますか？。",
+                           MsgKind::Information, MsgButtons::YesNo, 0)
+        != MsgResult::Yes) {
+        m_state.DestStatus = DestRefusedOrFailed;
+        return;
+    }
+    if (platform::CreateDir(m_state.DestFolder)) {
+        m_boxes.MessageDlg(m_state.DestFolder + "\r\n" + " を作成しました。", MsgKind::Information,
+                           MsgButtons::Ok, 0);
+        m_state.DestStatus = DestCreated;
+    } else {
+        m_boxes.MessageDlg(m_state.DestFolder + "\r\n" + " の作成に失敗しました。",
+                           MsgKind::Warning, MsgButtons::Ok, 0);
+        m_state.DestStatus = DestRefusedOrFailed;
+    }
+}
+
+void BatchRun::StampFile(const std::string& path)
+{
+    std::string dateText;
+    std::string timeText;
+    if (m_state.StampMode == StampGivenTime) {
+        dateText = m_view.firstLine(Field::Memo10);
+        timeText = m_view.firstLine(Field::Memo11);
+    } else {
+        const QDateTime now = m_clock.now();
+        dateText = platform::DateToStr(now);
+        timeText = platform::TimeToStr(now);
+    }
+    const QDateTime value = platform::StrToDateTime(dateText + " " + timeText);
+    const int32_t packed = platform::DateTimeToFileDate(value);
+    const int handle = platform::FileOpen(path, 2);
+    if (platform::FileSetDate(handle, packed) != 0)
+        m_boxes.MessageDlg(path + "　のタイムスタンプの変更に失敗しました。", MsgKind::Warning,
+                           MsgButtons::Ok, 0);
+    platform::FileClose(handle);
+}
+
+} // namespace tarnvell::core

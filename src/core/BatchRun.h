@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/JobState.h"
+#include "core/MainView.h"
+#include "core/Naming.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
+
+#include <string>
+
+namespace tarnvell::core {
+
+// The execute operation: applies the current Mode to every entry of the working
+// list in list order, with the destination check, the confirmations, the time
+// stamps and a message for each failure, then resets the list.
+class BatchRun {
+public:
+    BatchRun(JobState& state, MainView& view, Naming& naming, platform::MessageBoxes& boxes,
+             const platform::Clock& clock)
+        : m_state(state), m_view(view), m_naming(naming), m_boxes(boxes), m_clock(clock)
+    {
+    }
+
+    // Throws platform::ConvertError when a typed date and time cannot be read
+    // (the run then ends after the entry being stamped, without the reset).
+    void Button3Click();
+    void CheckDestFolder();
+    void StampFile(const std::string& path);
+
+private:
+    void resetAfterRun();
+
+    JobState& m_state;
+    MainView& m_view;
+    Naming& m_naming;
+    platform::MessageBoxes& m_boxes;
+    const platform::Clock& m_clock;
+};
+
+} // namespace tarnvell::core

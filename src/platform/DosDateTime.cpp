@@ -1,0 +1,116 @@
+#include "platform/DosDateTime.h"
+
+#include "platform/Error.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnvell::platform {
+
+namespace {
+
+uint32_t pack(int year, int month, int day, int hour, int minute, int second)
+{
+    return (static_cast<uint32_t>(year - 1980) << 25) | (static_cast<uint32_t>(month) << 21)
+        | (static_cast<uint32_t>(day) << 16) | (static_cast<uint32_t>(hour) << 11)
+        | (static_cast<uint32_t>(minute) << 5) | static_cast<uint32_t>(second / 2);
+}
+
+struct Unpacked {
+    int year, month, day, hour, minute, second;
+};
+
+Unpacked unpack(int32_t packed)
+{
+    const auto bits = static_cast<uint32_t>(packed);
+    return {static_cast<int>(bits >> 25) + 1980, static_cast<int>((bits >> 21) & 0x0F),
+            static_cast<int>((bits >> 16) & 0x1F), static_cast<int>((bits >> 11) & 0x1F),
+            static_cast<int>((bits >> 5) & 0x3F), static_cast<int>(bits & 0x1F) * 2};
+}
+
+} // namespace
+
+int32_t DateTimeToFileDate(const QDateTime& local)
+{
+    const QDate date = local.date();
+    const QTime time = local.time();
+    if (!date.isValid() || date.year() < 1980 || date.year() > 2099)
+        return 0;
+    return static_cast<int32_t>(
+        pack(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()));
+}
+
+QDateTime FileDateToDateTime(int32_t packed)
+{
+    const Unpacked u = unpack(packed);
+    const QDate date(u.year, u.month, u.day);
+    const QTime time(u.hour, u.minute, u.second);
+    if (!date.isValid() || !time.isValid())
+        throw ConvertError("ファイルの日付が正しくありません");
+    return QDateTime(date, time);
+}
+
+int32_t FileAge(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return -1;
+    struct tm local {};
+    const time_t seconds = info.st_mtim.tv_sec;
+    if (!localtime_r(&seconds, &local))
+        return -1;
+    const int year = local.tm_year + 1900;
+    if (year < 1980 || year > 2107)
+        return -1;
+    return static_cast<int32_t>(pack(year, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                     local.tm_min, local.tm_sec));
+}
+
+int FileSetDate(int handle, int32_t packed)
+{
+    if (handle < 0)
+        return EBADF;
+    if (packed == 0)
+        return EINVAL;
+    const Unpacked u = unpack(packed);
+    struct tm local {};
+    local.tm_year = u.year - 1900;
+    local.tm_mon = u.month - 1;
+    local.tm_mday = u.day;
+    local.tm_hour = u.hour;
+    local.tm_min = u.minute;
+    local.tm_sec = u.second;
+    local.tm_isdst = -1;
+    const time_t seconds = mktime(&local);
+    if (seconds == static_cast<time_t>(-1))
+        return EINVAL;
+    // Only the last-write time changes; the access time is left alone.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    if (futimens(handle, times) != 0)
+        return errno;
+    return 0;
+}
+
+int FileOpen(const std::string& path, int mode)
+{
+    int flags = O_RDONLY;
+    if (mode == 1)
+        flags = O_WRONLY;
+    else if (mode == 2)
+        flags = O_RDWR;
+    return open(path.c_str(), flags | O_CLOEXEC);
+}
+
+void FileClose(int handle)
+{
+    if (handle >= 0)
+        close(handle);
+}
+
+} // namespace tarnvell::platform

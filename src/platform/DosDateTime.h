@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <string>
+
+namespace tarnvell::platform {
+
+// Packed MS-DOS local date-times: bits 31-25 year-1980, 24-21 month, 20-16 day,
+// 15-11 hour, 10-5 minute, 4-0 seconds/2, read as a signed 32-bit value.
+
+// The packed value of a local date-time; 0 for a year outside 1980 to 2099.
+int32_t DateTimeToFileDate(const QDateTime& local);
+
+// The local date-time of a packed value. Throws ConvertError for a value that
+// is no valid date (such as -1).
+QDateTime FileDateToDateTime(int32_t packed);
+
+// The packed last-write time of a file, in local time; -1 when the path does not
+// exist, names a folder, or has a time the packing cannot hold (before 1980 or
+// after 2107).
+int32_t FileAge(const std::string& path);
+
+// Sets only the last-write time of an open file from a packed local time.
+// Returns 0 on success, an errno-style code otherwise (also for an invalid
+// handle or the packed value 0).
+int FileSetDate(int handle, int32_t packed);
+
+// Opens a file: mode 0 read, 1 write, 2 read and write. Returns -1 on failure.
+int FileOpen(const std::string& path, int mode);
+void FileClose(int handle);
+
+} // namespace tarnvell::platform

@@ -1,0 +1,91 @@
+#include "platform/LocaleFormats.h"
+
+#include "platform/Error.h"
+
+#include <QLocale>
+
+namespace tarnvell::platform {
+
+namespace {
+
+bool isCLocale(const QLocale& locale)
+{
+    return locale.language() == QLocale::C;
+}
+
+// Texts for the user: the C locale omits the group separator, so counts are
+// written as English would write them there.
+QLocale displayLocale()
+{
+    const QLocale locale;
+    return isCLocale(locale) ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
+bool hasFourDigitYear(const QString& format)
+{
+    return format.contains(QLatin1String("yyyy"));
+}
+
+} // namespace
+
+QString shortDateFormat()
+{
+    const QLocale locale;
+    if (isCLocale(locale))
+        return QStringLiteral("yyyy/MM/dd");
+    return locale.dateFormat(QLocale::ShortFormat);
+}
+
+QString longTimeFormat()
+{
+    const QLocale locale;
+    if (isCLocale(locale))
+        return QStringLiteral("HH:mm:ss");
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1Char('s'))) {
+        const qsizetype minutes = format.indexOf(QLatin1String("mm"));
+        if (minutes >= 0)
+            format.insert(minutes + 2, QLatin1String(":ss"));
+        else
+            format.append(QLatin1String(":ss"));
+    }
+    return format;
+}
+
+std::string DateToStr(const QDateTime& value)
+{
+    return displayLocale().toString(value.date(), shortDateFormat()).toStdString();
+}
+
+std::string TimeToStr(const QDateTime& value)
+{
+    return displayLocale().toString(value.time(), longTimeFormat()).toStdString();
+}
+
+QDateTime StrToDateTime(const std::string& text)
+{
+    const QLocale locale = displayLocale();
+    const QString input = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                              .trimmed();
+    const QString dateFormat = shortDateFormat();
+    QString timeFormat = longTimeFormat();
+    // Also accept a time typed without seconds, as users write it.
+    QString withoutSeconds = timeFormat;
+    withoutSeconds.remove(QLatin1String(":ss"));
+    for (const QString& time : {timeFormat, withoutSeconds}) {
+        QDateTime value = locale.toDateTime(input, dateFormat + QLatin1Char(' ') + time);
+        if (!value.isValid())
+            continue;
+        if (!hasFourDigitYear(dateFormat) && value.date().year() < 2000)
+            value = value.addYears(100);
+        return value;
+    }
+    throw ConvertError("'" + text + "' は日付または時刻ではありません");
+}
+
+std::string formatCount(double value)
+{
+    return displayLocale().toString(value, 'f', 0).toStdString();
+}
+
+} // namespace tarnvell::platform

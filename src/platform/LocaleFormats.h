@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <string>
+
+namespace tarnvell::platform {
+
+// Date, time and number texts of the user's locale (QLocale()).
+
+// The short date format; yyyy/MM/dd in the C locale.
+QString shortDateFormat();
+// The locale's short time format with seconds after the minutes.
+QString longTimeFormat();
+
+std::string DateToStr(const QDateTime& value);
+std::string TimeToStr(const QDateTime& value);
+
+// A date text, one space and a time text, read back with the same formats.
+// Throws ConvertError("'<text>' は日付または時刻ではありません").
+QDateTime StrToDateTime(const std::string& text);
+
+// A count with the locale's group separator and no decimals ("%.0n").
+std::string formatCount(double value);
+
+} // namespace tarnvell::platform

@@ -1,0 +1,75 @@
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnvell::test {
+
+void prepareProcessEnvironment()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    const std::string runtime = "/tmp/tarnvell-test-runtime-" + std::to_string(getuid());
+    mkdir(runtime.c_str(), 0700);
+    chmod(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
+TempFolder::TempFolder()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
+std::string TempFolder::folder() const
+{
+    return QFile::encodeName(m_dir.path()).toStdString() + "/";
+}
+
+std::string TempFolder::path(const std::string& name) const
+{
+    return folder() + name;
+}
+
+std::string TempFolder::write(const std::string& name, const std::string& bytes) const
+{
+    const std::string full = path(name);
+    std::ofstream out(full, std::ios::binary);
+    out << bytes;
+    if (!out)
+        throw std::runtime_error("cannot write " + full);
+    return full;
+}
+
+std::string TempFolder::makeDir(const std::string& name) const
+{
+    const std::string full = path(name);
+    if (mkdir(full.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot create " + full);
+    return full;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+} // namespace tarnvell::test

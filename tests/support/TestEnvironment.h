@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace tarnvell::test {
+
+// Offscreen platform, a private XDG_RUNTIME_DIR and TZ=Asia/Tokyo, set before
+// the application object exists.
+void prepareProcessEnvironment();
+
+// A temporary folder for one test, removed afterwards. Paths are byte strings
+// ending without "/"; folder() adds it.
+class TempFolder {
+public:
+    TempFolder();
+    // The folder with a final "/", as the program's folder texts are.
+    std::string folder() const;
+    std::string path(const std::string& name) const;
+    // Creates a file holding the bytes; returns its full path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+    std::string makeDir(const std::string& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+std::string readFile(const std::string& path);
+bool exists(const std::string& path);
+
+} // namespace tarnvell::test
