@@ -41,7 +41,9 @@ std::string MinimizeName(const std::string& path, const QFont& font, int maxWidt
     const std::string root = rooted ? "/" : "";
     std::string result = path;
     // Drop folders from the left until the rest fits.
-    for (size_t dropped = 1; dropped <= folders.size(); ++dropped) {
+    // A folder text keeps its last folder: it is the part that names the place.
+    const size_t droppable = name.empty() && !folders.empty() ? folders.size() - 1 : folders.size();
+    for (size_t dropped = 1; dropped <= droppable; ++dropped) {
         std::string rest;
         for (size_t i = dropped; i < folders.size(); ++i)
             rest += folders[i] + "/";
