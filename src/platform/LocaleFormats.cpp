@@ -68,12 +68,18 @@ QDateTime StrToDateTime(const std::string& text)
     const QString input = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
                               .trimmed();
     const QString dateFormat = shortDateFormat();
-    QString timeFormat = longTimeFormat();
-    // Also accept a time typed without seconds, as users write it.
-    QString withoutSeconds = timeFormat;
+    const QString format = dateFormat + QLatin1Char(' ') + longTimeFormat();
+    // Also accept what users type: numbers without leading zeros, a time
+    // without seconds.
+    QString relaxed = format;
+    relaxed.replace(QLatin1String("MM"), QLatin1String("M"))
+        .replace(QLatin1String("dd"), QLatin1String("d"))
+        .replace(QLatin1String("HH"), QLatin1String("H"))
+        .replace(QLatin1String("hh"), QLatin1String("h"));
+    QString withoutSeconds = relaxed;
     withoutSeconds.remove(QLatin1String(":ss"));
-    for (const QString& time : {timeFormat, withoutSeconds}) {
-        QDateTime value = locale.toDateTime(input, dateFormat + QLatin1Char(' ') + time);
+    for (const QString& candidate : {format, relaxed, withoutSeconds}) {
+        QDateTime value = locale.toDateTime(input, candidate);
         if (!value.isValid())
             continue;
         if (!hasFourDigitYear(dateFormat) && value.date().year() < 2000)
