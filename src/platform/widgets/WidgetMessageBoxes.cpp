@@ -1,0 +1,103 @@
+#include "platform/widgets/WidgetMessageBoxes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+namespace tarnvell::platform {
+
+QString messageDisplayText(const std::string& text)
+{
+    QString shown =
+        QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    shown.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+namespace {
+
+QMessageBox::Icon iconFor(MsgKind kind)
+{
+    switch (kind) {
+    case MsgKind::Warning:
+        return QMessageBox::Warning;
+    case MsgKind::Information:
+        return QMessageBox::Information;
+    case MsgKind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox* makeBox(QMessageBox::Icon icon, const QString& title, const std::string& text)
+{
+    auto* box = new QMessageBox(icon, title, messageDisplayText(text), QMessageBox::NoButton,
+                                QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    return box;
+}
+
+} // namespace
+
+MsgResult WidgetMessageBoxes::MessageDlg(const std::string& text, MsgKind kind,
+                                         MsgButtons buttons, int /*helpContext*/)
+{
+    std::unique_ptr<QMessageBox> box(makeBox(iconFor(kind), QString::fromStdString(messageKindTitle(kind)), text));
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    QPushButton* ok = nullptr;
+    switch (buttons) {
+    case MsgButtons::Ok:
+        ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+        break;
+    case MsgButtons::YesNo:
+        yes = box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+        no = box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        box->setDefaultButton(yes);
+        box->setEscapeButton(no);
+        break;
+    case MsgButtons::NoOk:
+        no = box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(no);
+        break;
+    }
+    box->exec();
+    QAbstractButton* clicked = box->clickedButton();
+    if (clicked != nullptr && clicked == yes)
+        return MsgResult::Yes;
+    if (clicked != nullptr && clicked == ok)
+        return MsgResult::Ok;
+    if (no != nullptr)
+        return MsgResult::No;
+    return MsgResult::Ok;
+}
+
+void WidgetMessageBoxes::ShowMessage(const std::string& text)
+{
+    std::unique_ptr<QMessageBox> box(makeBox(QMessageBox::NoIcon, m_title, text));
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    box->exec();
+}
+
+void WidgetMessageBoxes::ShowError(const std::string& text)
+{
+    std::unique_ptr<QMessageBox> box(makeBox(QMessageBox::Critical, m_title, text));
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    box->exec();
+}
+
+} // namespace tarnvell::platform

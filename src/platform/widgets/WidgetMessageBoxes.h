@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace tarnvell::platform {
+
+// The text of a box as shown: the bytes decoded as file names are, and each line
+// break pair ("\n\r" or "\r\n") shown as one break.
+QString messageDisplayText(const std::string& text);
+
+// The real message boxes: modal Qt boxes over the active window, titled by kind
+// ("警告", "情報", "確認"), with the buttons "はい(&Y)", "いいえ(&N)" and "OK".
+// OK is the default button where present, otherwise Yes; Escape answers No where
+// there is a No button, and OK in a box that has only OK.
+class WidgetMessageBoxes : public MessageBoxes {
+public:
+    // title: the caption of the plain and the error boxes (the program's name).
+    explicit WidgetMessageBoxes(QString title) : m_title(std::move(title)) {}
+
+    MsgResult MessageDlg(const std::string& text, MsgKind kind, MsgButtons buttons,
+                         int helpContext) override;
+    void ShowMessage(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+
+private:
+    QString m_title;
+};
+
+} // namespace tarnvell::platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/JobState.h"
+
+#include <QPoint>
+#include <QSize>
+
+namespace tarnvell::ui {
+
+// The main window's outer size; the centring rule uses it as it is, unscaled.
+inline constexpr QSize kForm1OuterSize{803, 589};
+
+// Where the main window goes at start: centred across the screen's width, and
+// centred across its height only on screens at least 700 pixels wide (a narrower
+// screen gets the window at the top). Divisions truncate toward zero.
+QPoint centredPosition(QSize screen, QSize window);
+
+// What each operation mode shows and allows.
+struct ModeSettings {
+    int32_t mode;
+    const char* button3Caption;
+    const char* label7;
+    const char* windowCaption;
+    const char* groupBox4Caption;
+    bool destinationEnabled; // Button2 and Memo9
+    bool namingEnabled; // RadioGroup1, GroupBox1, GroupBox2, GroupBox3
+    int helpContext;
+};
+// mode 1 to 4.
+const ModeSettings& modeSettings(int32_t mode);
+
+// The one-sided test a mode switch applies: true when the execute button must be
+// disabled; false leaves it as it is (a mode switch never enables it).
+bool modeSwitchDisablesButton3(const core::JobState& state);
+
+// Label8 for a confirmation mode 1 to 3.
+const char* confirmLabel(int32_t confirmMode);
+
+// What each item of the time stamp selector sets.
+struct StampSettings {
+    int32_t stampMode;
+    bool givenTimeEnabled; // Memo10 and Memo11
+    bool fillWithNow;
+    const char* label10;
+};
+// item 0 to 2.
+const StampSettings& stampSettings(int item);
+
+// The help contexts of the main window's states.
+inline constexpr int kHelpContextStart = 1;
+inline constexpr int kHelpContextTimeStamp = 5;
+
+} // namespace tarnvell::ui

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "core/BatchRun.h"
+#include "core/JobState.h"
+#include "core/MainView.h"
+#include "core/Naming.h"
+#include "platform/Clock.h"
+#include "platform/Error.h"
+#include "platform/HelpViewer.h"
+#include "platform/MessageBoxes.h"
+
+#include <QMainWindow>
+
+#include <exception>
+
+class QAction;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace tarnvell::ui {
+
+class EditField;
+class ListBoxControl;
+class MemoField;
+class RadioGroup;
+class ScrollBarControl;
+class UpDownControl;
+
+// The Japanese UI font is named as the program always named it; on Linux it is
+// drawn with IPA P Gothic, at the same pixel heights. Safe to call more than once.
+void installFontSubstitutions();
+
+// The main window: every setting, the working list, the preview and the execute
+// button on one fixed-pixel layout. It owns the program's one job state, the
+// naming rules and the batch run, and is the MainView through which they reach
+// the controls. Handlers keep the names they have always had and stay thin; each
+// one entered from an event shows a platform::Error in the default error box.
+class TForm1 : public QMainWindow, public core::MainView {
+    Q_OBJECT
+public:
+    TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help, const platform::Clock& clock,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    core::JobState& state() { return m_state; }
+    const core::JobState& state() const { return m_state; }
+    core::Naming& naming() { return m_naming; }
+    core::BatchRun& batchRun() { return m_batchRun; }
+    platform::MessageBoxes& messageBoxes() { return *m_boxes; }
+    const platform::Clock& clock() const { return *m_clock; }
+    int helpContext() const { return m_helpContext; }
+    // The window font (18 px), in which folder displays are shortened.
+    const QFont& windowFont() const { return m_windowFont; }
+    MemoField* memo(core::Field field) const;
+
+    // Runs a handler as an event does: a platform::Error ends it and is shown in
+    // the default error box. Nested inside another handler the error travels on to
+    // that one, as it would through the code that wrote the field.
+    template <class Handler> void runHandler(Handler&& handler);
+
+    // --- Handlers -----------------------------------------------------------
+    void Form1Create();
+    // File selection (another part of the program fills these).
+    void Button1Click();
+    void F1Click();
+    void Memo5Change();
+    void Memo6Change();
+    // Reordering by mouse (another part of the program fills these).
+    void ListBox1MD(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void ListBox1Click();
+    void Memo1Change() { m_naming.Memo1Change(); }
+    void Memo2Change() { m_naming.Memo2Change(); }
+    void Memo3Change() { m_naming.Memo3Change(); }
+    void UpDown1Click(int position) { m_naming.UpDown1Click(position); }
+    void Memo4Change() { m_naming.Memo4Change(); }
+    void Memo7Change() { m_naming.Memo7Change(); }
+    void ScrollBar1Change(int position) { m_naming.ScrollBar1Change(position); }
+    void ScrollBar2Change(int position) { m_naming.ScrollBar2Change(position); }
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void Button3Click() { m_batchRun.Button3Click(); }
+    // The folder window (another part of the program fills this).
+    void Button2Click();
+    void Edit1Change();
+    // Commands from the file information window (another part fills this).
+    void Edit2Change();
+    void RadioGroup1Click();
+    // Sort order chosen (another part of the program fills this).
+    void RadioGroup2Click();
+    // The open-file dialog is being shown: its two buttons get the program's texts.
+    void OpenDlg1show(QFileDialog& dialog);
+    void RenameClick() { switchMode(core::ModeRename); }
+    void CopyC2Click() { switchMode(core::ModeCopy); }
+    void MoveM1Click() { switchMode(core::ModeMove); }
+    void DeleteD1Click() { switchMode(core::ModeDelete); }
+    void N1Click() { SetConfirmMode(core::ConfirmNone); }
+    void T1Click() { SetConfirmMode(core::ConfirmBatch); }
+    void E2Click() { SetConfirmMode(core::ConfirmEachFile); }
+    void SetConfirmMode(int32_t value);
+    // F1: the help page of the window's current state.
+    void showHelpContext();
+    void Help2Click();
+    void Exit2Click();
+    void About3Click();
+
+    // --- core::MainView -------------------------------------------------------
+    std::string firstLine(core::Field field) const override;
+    void setFirstLine(core::Field field, const std::string& text) override;
+    void clearField(core::Field field) override;
+    void runChangeHandler(core::Field field) override;
+    bool nameBeforeNumber() const override;
+    void setButton3Enabled(bool enabled) override;
+    void setRadioGroup2Enabled(bool enabled) override;
+    void setHelpContext(int context) override { m_helpContext = context; }
+    std::string minimizeName(const std::string& path, int width) const override;
+    core::WorkingList& listBox1() override;
+    core::WorkingList& listBox2() override;
+    void applySortOrder() override;
+
+    // --- Controls, by their names ---------------------------------------------
+    QWidget* ClientArea = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    MemoField* Memo5 = nullptr;
+    ListBoxControl* ListBox1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    RadioGroup* RadioGroup1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    RadioGroup* RadioGroup2 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    EditField* Edit2 = nullptr;
+    MemoField* Memo6 = nullptr;
+    // GroupBox1
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    MemoField* Memo1 = nullptr;
+    MemoField* Memo2 = nullptr;
+    MemoField* Memo3 = nullptr;
+    UpDownControl* UpDown1 = nullptr;
+    // GroupBox2
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    MemoField* Memo4 = nullptr;
+    MemoField* Memo7 = nullptr;
+    ScrollBarControl* ScrollBar1 = nullptr;
+    ScrollBarControl* ScrollBar2 = nullptr;
+    // GroupBox3
+    MemoField* Memo8 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    // GroupBox4
+    MemoField* Memo9 = nullptr;
+    QPushButton* Button2 = nullptr;
+    EditField* Edit1 = nullptr;
+    ListBoxControl* ListBox2 = nullptr;
+    // Panel1
+    QLabel* Label11 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    // GroupBox5
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    MemoField* Memo10 = nullptr;
+    MemoField* Memo11 = nullptr;
+    // Menu
+    QMenu* M1 = nullptr;
+    QMenu* K1 = nullptr;
+    QAction* F1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Exit2 = nullptr;
+    QAction* CopyC1 = nullptr;
+    QAction* CopyC2 = nullptr;
+    QAction* MoveM1 = nullptr;
+    QAction* DeleteD1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* T1 = nullptr;
+    QAction* E2 = nullptr;
+    QAction* Help2 = nullptr;
+    QAction* About3 = nullptr;
+
+private:
+    void createControls();
+    void createMenu();
+    void setTabOrder();
+    void connectEvents();
+    void switchMode(int32_t mode);
+    void fillGivenDateTime();
+    void centreWindow();
+    void rethrowPendingError();
+
+    core::JobState m_state;
+    core::Naming m_naming;
+    core::BatchRun m_batchRun;
+    platform::MessageBoxes* m_boxes;
+    platform::HelpViewer* m_help;
+    const platform::Clock* m_clock;
+    QFont m_windowFont;
+    int m_helpContext = 0;
+    int m_handlerDepth = 0;
+    std::exception_ptr m_pendingError;
+};
+
+template <class Handler> void TForm1::runHandler(Handler&& handler)
+{
+    ++m_handlerDepth;
+    try {
+        handler();
+        rethrowPendingError();
+    } catch (const platform::Error& error) {
+        if (m_handlerDepth > 1) {
+            m_pendingError = std::current_exception();
+        } else {
+            m_pendingError = nullptr;
+            m_boxes->ShowError(error.message());
+        }
+    }
+    --m_handlerDepth;
+}
+
+} // namespace tarnvell::ui

@@ -1,0 +1,118 @@
+#include "ui/controls/MemoField.h"
+
+#include "ui/controls/ByteText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+namespace tarnvell::ui {
+
+MemoField::MemoField(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(1);
+    setUndoRedoEnabled(false);
+    connect(this, &QPlainTextEdit::textChanged, this, &MemoField::onTextChanged);
+}
+
+void MemoField::onTextChanged()
+{
+    if (!m_silent)
+        emit changed();
+}
+
+std::pair<int, int> MemoField::firstLineRange() const
+{
+    const QTextBlock block = document()->firstBlock();
+    const int length = static_cast<int>(block.text().size());
+    if (lineWrapMode() == QPlainTextEdit::NoWrap || length == 0)
+        return {0, length};
+    // Lays the paragraph out at the field's width if it is not yet.
+    document()->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr || layout->lineCount() < 2)
+        return {0, length};
+    const QTextLine line = layout->lineAt(0);
+    return {line.textStart(), line.textLength()};
+}
+
+QString MemoField::firstLineText() const
+{
+    const auto [start, length] = firstLineRange();
+    return document()->firstBlock().text().mid(start, length);
+}
+
+std::string MemoField::firstLine() const
+{
+    const QString shown = firstLineText();
+    if (!m_writtenShown.isNull() && shown == m_writtenShown)
+        return m_writtenBytes;
+    return typedBytes(shown);
+}
+
+void MemoField::setFirstLine(const std::string& text)
+{
+    const QString shown = displayText(text);
+    const std::string before = firstLine();
+    if (before == text)
+        return;
+    const auto [start, length] = firstLineRange();
+    m_silent = true;
+    QTextCursor cursor(document()->firstBlock());
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    cursor.insertText(shown);
+    m_silent = false;
+    m_writtenBytes = text;
+    m_writtenShown = shown;
+    emit changed();
+}
+
+void MemoField::clearSilently()
+{
+    m_silent = true;
+    clear();
+    m_silent = false;
+    m_writtenBytes.clear();
+    m_writtenShown = QString();
+}
+
+void MemoField::setDesignText(const QString& text)
+{
+    m_silent = true;
+    setPlainText(text);
+    m_silent = false;
+}
+
+void MemoField::setWordWrap(bool on)
+{
+    setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+bool MemoField::wordWrap() const
+{
+    return lineWrapMode() != QPlainTextEdit::NoWrap;
+}
+
+void MemoField::setCentred(bool on)
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(on ? Qt::AlignHCenter : Qt::AlignLeft);
+    document()->setDefaultTextOption(option);
+}
+
+void MemoField::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_wantReturns && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+} // namespace tarnvell::ui

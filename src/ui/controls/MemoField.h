@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <string>
+
+namespace tarnvell::ui {
+
+// A multi-line edit field used as a one-line field. Its change signal follows the
+// window's rules: it fires on every edit the user makes; code that writes the first
+// line fires it only when that line really changes; clearing fires nothing.
+// The first line is the first line as shown, so with word wrap a text typed past
+// the field's width continues on a second line that is not part of it.
+// Bytes written by code are given back unchanged while the line still shows them,
+// so a name that is not valid UTF-8 survives the trip through the field.
+class MemoField : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MemoField(QWidget* parent = nullptr);
+
+    std::string firstLine() const;
+    // Replaces the first line, keeping any further lines.
+    void setFirstLine(const std::string& text);
+    // Empties the field without a change signal.
+    void clearSilently();
+    // The whole text set as at design time (no change signal).
+    void setDesignText(const QString& text);
+
+    // Word wrap at the right edge and the Enter key (both on by default).
+    void setWordWrap(bool on);
+    bool wordWrap() const;
+    void setWantReturns(bool on) { m_wantReturns = on; }
+    bool wantReturns() const { return m_wantReturns; }
+    void setCentred(bool on);
+
+signals:
+    void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Start and length of the first shown line inside the first paragraph.
+    std::pair<int, int> firstLineRange() const;
+    QString firstLineText() const;
+    void onTextChanged();
+
+    bool m_silent = false;
+    bool m_wantReturns = true;
+    // The bytes last written by code and the text they were shown as.
+    std::string m_writtenBytes;
+    QString m_writtenShown;
+};
+
+} // namespace tarnvell::ui

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QScrollBar>
+
+namespace tarnvell::ui {
+
+// A scroll bar whose change signal fires on every new position, whether the user
+// or code moved it; a position set to the one it has fires nothing.
+class ScrollBarControl : public QScrollBar {
+    Q_OBJECT
+public:
+    ScrollBarControl(int minimum, int maximum, int position, QWidget* parent = nullptr);
+
+    int position() const { return value(); }
+    void setPosition(int position) { setValue(position); }
+
+signals:
+    void changed(int position);
+};
+
+} // namespace tarnvell::ui

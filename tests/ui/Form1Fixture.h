@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/HelpViewer.h"
+#include "platform/ScriptedMessageBoxes.h"
+#include "ui/Renname1.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tarnvell::test {
+
+// A clock that stands still unless a test moves it.
+class FixedClock : public platform::Clock {
+public:
+    explicit FixedClock(QDateTime now) : m_now(std::move(now)) {}
+    QDateTime now() const override { return m_now; }
+    void set(QDateTime now) { m_now = std::move(now); }
+
+private:
+    QDateTime m_now;
+};
+
+inline QDateTime localTime(int year, int month, int day, int hour, int minute, int second)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+// The main window as the program creates it, with message boxes answered from a
+// script, a help viewer that records, and a clock fixed at 2024/05/06 7:08:09.
+class Form1Fixture : public ::testing::Test {
+protected:
+    Form1Fixture() : clock(localTime(2024, 5, 6, 7, 8, 9))
+    {
+        platform::setHelpFile("tarnvell.hlp");
+        form = std::make_unique<ui::TForm1>(boxes, help, clock);
+    }
+
+    core::JobState& state() { return form->state(); }
+
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingHelpViewer help;
+    FixedClock clock;
+    std::unique_ptr<ui::TForm1> form;
+};
+
+} // namespace tarnvell::test
