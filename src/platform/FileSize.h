@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarnvell::platform {
+
+// The whole size in bytes of an existing file, read through a handle that is
+// opened for reading and closed again before returning. A file that cannot be
+// opened (or is a folder) throws InOutError with the system's text for it.
+int64_t FileSize(const std::string& path);
+
+// The text the run time shows for a failed file open, by the error number:
+// "ファイルが見つかりません" for a missing file, "不正なファイル名です" for a path
+// that cannot name a file, "オープンしたファイルが多すぎます" when no handle is
+// left, "ファイルへのアクセスが拒否されました" when access is refused, and
+// "I/O エラー (<number>)" for any other.
+std::string ioErrorText(int errorNumber);
+
+} // namespace tarnvell::platform
