@@ -2,6 +2,7 @@
 // (hidden until they are asked for), then the message loop until the main
 // window closes.
 #include "platform/HelpViewer.h"
+#include "platform/Volumes.h"
 #include "platform/widgets/MessageHelpViewer.h"
 #include "platform/widgets/WidgetMessageBoxes.h"
 #include "ui/Renname1.h"
@@ -23,10 +24,12 @@ int main(int argc, char** argv)
     platform::SystemClock clock;
 
     ui::TForm1 form1(boxes, help, clock);
-    // The folder window and the file information window: plain hidden windows
-    // owned by the main window until their own classes take their place.
-    QWidget form2(&form1, Qt::Window);
-    form2.setObjectName(QStringLiteral("Form2"));
+    // The folder window, placed beside the centred main window.
+    platform::SystemVolumes volumes;
+    ui::TForm2 form2(form1, volumes, boxes);
+    form1.setForm2(&form2);
+    // The file information window: a plain hidden window owned by the main
+    // window until its own class takes its place.
     QWidget form3(&form1, Qt::Window);
     form3.setObjectName(QStringLiteral("Form3"));
 

@@ -632,7 +632,30 @@ void TForm1::ListBox1MD(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
 
 void TForm1::ListBox1Click() {}
 
-void TForm1::Button2Click() {}
+void TForm1::Button2Click()
+{
+    if (m_form2 == nullptr)
+        return;
+    m_form2->Edit1()->clear();
+    setFirstLine(core::Field::Memo9, std::string());
+    m_state.DestFolder.clear();
+    // Edit1 keeps its text and Button3 its state.
+    const bool wasShown = m_form2->isVisible();
+    m_form2->show();
+    if (wasShown)
+        m_form2->raise();
+    m_form2->activateWindow();
+}
+
+void TForm1::setEdit1Text(const std::string& text)
+{
+    Edit1->setTextBytes(text);
+}
+
+void TForm1::clearMemo9FirstLine()
+{
+    setFirstLine(core::Field::Memo9, std::string());
+}
 
 void TForm1::Edit2Change() {}
 

@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/HelpViewer.h"
 #include "platform/MessageBoxes.h"
+#include "ui/Getdir.h"
 
 #include <QMainWindow>
 
@@ -40,7 +41,7 @@ void installFontSubstitutions();
 // naming rules and the batch run, and is the MainView through which they reach
 // the controls. Handlers keep the names they have always had and stay thin; each
 // one entered from an event shows a platform::Error in the default error box.
-class TForm1 : public QMainWindow, public core::MainView {
+class TForm1 : public QMainWindow, public core::MainView, public FolderWindowHost {
     Q_OBJECT
 public:
     TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help, const platform::Clock& clock,
@@ -84,7 +85,8 @@ public:
     void RadioButton1Click();
     void RadioButton2Click();
     void Button3Click() { m_batchRun.Button3Click(); }
-    // The folder window (another part of the program fills this).
+    // The folder window, created after this one; Button2 shows it.
+    void setForm2(TForm2* form2) { m_form2 = form2; }
     void Button2Click();
     void Edit1Change();
     // Commands from the file information window (another part fills this).
@@ -121,6 +123,11 @@ public:
     core::WorkingList& listBox1() override;
     core::WorkingList& listBox2() override;
     void applySortOrder() override;
+
+    // --- FolderWindowHost -----------------------------------------------------
+    void setEdit1Text(const std::string& text) override;
+    void clearMemo9FirstLine() override;
+    QPoint mainWindowPosition() const override { return pos(); }
 
     // --- Controls, by their names ---------------------------------------------
     QWidget* ClientArea = nullptr;
@@ -210,6 +217,7 @@ private:
     platform::MessageBoxes* m_boxes;
     platform::HelpViewer* m_help;
     const platform::Clock* m_clock;
+    TForm2* m_form2 = nullptr;
     QFont m_windowFont;
     int m_helpContext = 0;
     int m_handlerDepth = 0;
