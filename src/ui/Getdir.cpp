@@ -115,6 +115,8 @@ void TForm2::buildControls()
     setTabOrder(m_directoryListBox1, m_bitBtn1);
     setTabOrder(m_bitBtn1, m_bitBtn2);
     setTabOrder(m_bitBtn2, m_edit1);
+    // The window opens with the first control of the tab order active.
+    m_driveComboBox1->setFocus();
 
     // The client area ends at the panel's right edge and the list's bottom.
     setFixedSize(315, 271);
