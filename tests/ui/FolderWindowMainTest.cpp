@@ -165,5 +165,36 @@ TEST_F(FolderWindowMainTest, AnUnreadableFolderLeavesBothWindowsUsable)
     EXPECT_EQ(state().DestFolder, inside("other/"));
 }
 
+TEST_F(FolderWindowMainTest, AFolderNameThatIsNotUtf8ReachesTheDestinationByteForByte)
+{
+    const std::string name = "\x83\x74\x83\x48\x83\x8b\x83\x5f-\xff"; // Shift-JIS bytes
+    m_temp.makeDir(name);
+    form->CopyC2Click();
+    form->Button2Click();
+    form2->DirectoryListBox1()->setDirectory(m_root);
+    int row = -1;
+    for (int r = 0; r < form2->DirectoryListBox1()->count(); ++r)
+        if (form2->DirectoryListBox1()->itemPath(r) == inside(name))
+            row = r;
+    ASSERT_GE(row, 0);
+    emit form2->DirectoryListBox1()->itemDoubleClicked(form2->DirectoryListBox1()->item(row));
+    EXPECT_EQ(form2->ChosenFolder(), inside(name + "/"));
+    clickOk();
+    EXPECT_EQ(state().DestFolder, inside(name + "/"));
+}
+
+TEST_F(FolderWindowMainTest, TextTypedIntoTheDisplayIsNeverUsed)
+{
+    form->CopyC2Click();
+    form->Button2Click();
+    choose(inside("dest"));
+    form2->Edit1()->setFocus();
+    form2->Edit1()->selectAll();
+    QTest::keyClicks(form2->Edit1(), QStringLiteral("/typed/elsewhere/"));
+    QTest::keyClick(form2->Edit1(), Qt::Key_Return);
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_EQ(state().DestFolder, inside("dest/"));
+}
+
 } // namespace
 } // namespace tarnvell::test
