@@ -1,0 +1,517 @@
+#include "platform/pictures/MetafilePicture.h"
+
+#include "platform/pictures/MetafileCanvas.h"
+#include "platform/pictures/PictureError.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <iconv.h>
+
+namespace tarnvell::platform {
+
+namespace {
+
+constexpr qint64 kMaxMetafileBytes = 64LL * 1024 * 1024;
+constexpr int kShiftJisCharset = 128;
+constexpr int kSymbolCharset = 2;
+
+// A metafile text in its character set, as Unicode. Bytes that do not decode
+// become U+FFFD, so a damaged text still shows where it stands.
+QString decodeText(const std::string& bytes, int charset)
+{
+    if (charset == kSymbolCharset)
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const char* from = charset == kShiftJisCharset ? "CP932" : "CP1252";
+    iconv_t converter = iconv_open("UTF-8", from);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    std::string out;
+    std::vector<char> input(bytes.begin(), bytes.end());
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char buffer[256];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<size_t>(outPtr - buffer));
+        if (result == static_cast<size_t>(-1) && errno != E2BIG) {
+            out.append("\xEF\xBF\xBD");
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(converter);
+    return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QColor colorOf(wmf::Rgb rgb)
+{
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+Qt::BrushStyle hatchOf(wmf::Hatch hatch)
+{
+    switch (hatch) {
+    case wmf::Hatch::Horizontal: return Qt::HorPattern;
+    case wmf::Hatch::Vertical: return Qt::VerPattern;
+    case wmf::Hatch::ForwardDiagonal: return Qt::FDiagPattern;
+    case wmf::Hatch::BackwardDiagonal: return Qt::BDiagPattern;
+    case wmf::Hatch::Cross: return Qt::CrossPattern;
+    case wmf::Hatch::DiagonalCross: return Qt::DiagCrossPattern;
+    }
+    return Qt::HorPattern;
+}
+
+double clampCoordinate(double value)
+{
+    // QPainter works in fixed point internally; keep far-away points far away
+    // without overflowing it.
+    if (!std::isfinite(value))
+        return 0;
+    return std::clamp(value, -1.0e6, 1.0e6);
+}
+
+// Paints the player's shapes onto a QImage, mapping the picture's device
+// rectangle onto the whole image.
+class PainterCanvas : public wmf::Canvas {
+public:
+    explicit PainterCanvas(QImage& image) : m_image(image), m_painter(&image)
+    {
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+        m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
+
+    void begin(const wmf::Rect& bounds) override
+    {
+        const double width = bounds.bottomRight.x - bounds.topLeft.x;
+        const double height = bounds.bottomRight.y - bounds.topLeft.y;
+        m_usable = width > 0 && height > 0;
+        if (!m_usable)
+            return;
+        m_originX = bounds.topLeft.x;
+        m_originY = bounds.topLeft.y;
+        m_scaleX = m_image.width() / width;
+        m_scaleY = m_image.height() / height;
+    }
+
+    void line(const wmf::State& state, wmf::Point from, wmf::Point to) override
+    {
+        if (!m_usable || !setPen(state))
+            return;
+        m_painter.drawLine(map(from), map(to));
+    }
+
+    void polyline(const wmf::State& state, const std::vector<wmf::Point>& points) override
+    {
+        if (!m_usable || points.size() < 2 || !setPen(state))
+            return;
+        m_painter.drawPolyline(mapAll(points));
+    }
+
+    void polygon(const wmf::State& state, const std::vector<wmf::Point>& points) override
+    {
+        if (!m_usable || points.size() < 2)
+            return;
+        QPainterPath path;
+        path.setFillRule(state.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
+        path.addPolygon(mapAll(points));
+        path.closeSubpath();
+        fillAndStroke(state, path);
+    }
+
+    void polyPolygon(const wmf::State& state,
+                     const std::vector<std::vector<wmf::Point>>& polygons) override
+    {
+        if (!m_usable)
+            return;
+        QPainterPath path;
+        path.setFillRule(state.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
+        for (const auto& points : polygons) {
+            if (points.size() < 2)
+                continue;
+            path.addPolygon(mapAll(points));
+            path.closeSubpath();
+        }
+        fillAndStroke(state, path);
+    }
+
+    void rectangle(const wmf::State& state, const wmf::Rect& rect, double cornerWidth,
+                   double cornerHeight) override
+    {
+        if (!m_usable)
+            return;
+        QPainterPath path;
+        const QRectF bounds = mapRect(rect);
+        if (cornerWidth > 0 && cornerHeight > 0 && std::isfinite(cornerWidth) &&
+            std::isfinite(cornerHeight))
+            path.addRoundedRect(bounds, std::min(cornerWidth * m_scaleX / 2, bounds.width() / 2),
+                                std::min(cornerHeight * m_scaleY / 2, bounds.height() / 2));
+        else
+            path.addRect(bounds);
+        fillAndStroke(state, path);
+    }
+
+    void ellipse(const wmf::State& state, const wmf::Rect& rect) override
+    {
+        if (!m_usable)
+            return;
+        QPainterPath path;
+        path.addEllipse(mapRect(rect));
+        fillAndStroke(state, path);
+    }
+
+    void arc(const wmf::State& state, wmf::ArcKind kind, const wmf::Rect& rect, wmf::Point start,
+             wmf::Point end) override
+    {
+        if (!m_usable)
+            return;
+        const QRectF bounds = mapRect(rect);
+        if (bounds.isEmpty())
+            return;
+        const QPointF centre = bounds.center();
+        const double startAngle = angleOf(centre, map(start));
+        double sweep = angleOf(centre, map(end)) - startAngle;
+        if (sweep <= 0)
+            sweep += 360;
+        QPainterPath path;
+        if (kind == wmf::ArcKind::Pie) {
+            path.moveTo(centre);
+            path.arcTo(bounds, startAngle, sweep);
+            path.closeSubpath();
+        } else {
+            path.arcMoveTo(bounds, startAngle);
+            path.arcTo(bounds, startAngle, sweep);
+            if (kind == wmf::ArcKind::Chord)
+                path.closeSubpath();
+        }
+        if (kind == wmf::ArcKind::Open) {
+            if (setPen(state)) {
+                m_painter.setBrush(Qt::NoBrush);
+                m_painter.drawPath(path);
+            }
+            return;
+        }
+        fillAndStroke(state, path);
+    }
+
+    void pixel(wmf::Point at, wmf::Rgb color) override
+    {
+        if (!m_usable)
+            return;
+        const QPointF p = map(at);
+        m_painter.fillRect(QRectF(p, QSizeF(std::max(1.0, m_scaleX), std::max(1.0, m_scaleY))),
+                           colorOf(color));
+    }
+
+    void fillRects(const wmf::State& state, const std::vector<wmf::Rect>& rects) override
+    {
+        if (!m_usable)
+            return;
+        QPainterPath path;
+        for (const auto& rect : rects)
+            path.addRect(mapRect(rect));
+        wmf::State fillOnly = state;
+        fillOnly.pen.style = wmf::PenStyle::None;
+        fillAndStroke(fillOnly, path);
+    }
+
+    void clip(const std::vector<wmf::Rect>& rects) override
+    {
+        if (!m_usable)
+            return;
+        if (rects.empty()) {
+            m_painter.setClipping(false);
+            return;
+        }
+        QPainterPath path;
+        for (const auto& rect : rects)
+            path.addRect(mapRect(rect));
+        m_painter.setClipPath(path);
+    }
+
+    void text(const wmf::State& state, const wmf::Text& text) override
+    {
+        if (!m_usable || text.bytes.empty())
+            return;
+        const double pixelHeight = text.height * m_scaleY;
+        if (!(pixelHeight >= 1) || pixelHeight > 4 * std::max(m_image.width(), m_image.height()))
+            return;
+        const QString shown = decodeText(text.bytes, text.charset);
+        const QFont font = fontOf(text, pixelHeight);
+        m_painter.save();
+        m_painter.setFont(font);
+        m_painter.translate(map(text.origin));
+        if (text.angle != 0 && std::isfinite(text.angle))
+            m_painter.rotate(-text.angle);
+        if (state.opaqueBackground) {
+            const QFontMetricsF metrics(font);
+            m_painter.fillRect(QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(shown),
+                                      metrics.height()),
+                               colorOf(state.backgroundColor));
+        }
+        m_painter.setPen(colorOf(state.textColor));
+        m_painter.drawText(QPointF(0, 0), shown);
+        m_painter.restore();
+    }
+
+    void bitmap(const wmf::Bitmap& bitmap, int cropX, int cropY, int cropWidth, int cropHeight,
+                const wmf::Rect& target) override
+    {
+        if (!m_usable || cropWidth <= 0 || cropHeight <= 0)
+            return;
+        const QImage picture = decodeDib(bitmap.dib);
+        if (picture.isNull())
+            return;
+        // The crop counts rows from the bottom, as the bitmap stores them.
+        const QRect source(cropX, picture.height() - cropY - cropHeight, cropWidth, cropHeight);
+        m_painter.drawImage(mapRect(target), picture, source);
+    }
+
+    double textWidth(const wmf::Text& text) override
+    {
+        constexpr double kProbeHeight = 100;
+        const QFontMetricsF metrics(fontOf(text, kProbeHeight));
+        return metrics.horizontalAdvance(decodeText(text.bytes, text.charset)) / kProbeHeight;
+    }
+
+private:
+    QPointF map(wmf::Point p) const
+    {
+        return QPointF(clampCoordinate((p.x - m_originX) * m_scaleX),
+                       clampCoordinate((p.y - m_originY) * m_scaleY));
+    }
+
+    QPolygonF mapAll(const std::vector<wmf::Point>& points) const
+    {
+        QPolygonF polygon;
+        polygon.reserve(static_cast<qsizetype>(points.size()));
+        for (const auto& p : points)
+            polygon << map(p);
+        return polygon;
+    }
+
+    QRectF mapRect(const wmf::Rect& rect) const
+    {
+        return QRectF(map(rect.topLeft), map(rect.bottomRight)).normalized();
+    }
+
+    static double angleOf(QPointF centre, QPointF p)
+    {
+        return std::atan2(centre.y() - p.y(), p.x() - centre.x()) * 180.0 / M_PI;
+    }
+
+    // Sets the painter's pen from the state; false for the null pen.
+    bool setPen(const wmf::State& state)
+    {
+        const wmf::Pen& pen = state.pen;
+        if (pen.style == wmf::PenStyle::None) {
+            m_painter.setPen(Qt::NoPen);
+            return false;
+        }
+        QPen qpen(colorOf(pen.color));
+        const double width = pen.width * (m_scaleX + m_scaleY) / 2;
+        // A width under one pixel draws the thinnest line, as the system does.
+        qpen.setWidthF(width >= 1 && width < 1.0e4 ? width : 0);
+        switch (pen.style) {
+        case wmf::PenStyle::Dash: qpen.setStyle(Qt::DashLine); break;
+        case wmf::PenStyle::Dot: qpen.setStyle(Qt::DotLine); break;
+        case wmf::PenStyle::DashDot: qpen.setStyle(Qt::DashDotLine); break;
+        case wmf::PenStyle::DashDotDot: qpen.setStyle(Qt::DashDotDotLine); break;
+        default: qpen.setStyle(Qt::SolidLine); break;
+        }
+        switch (pen.cap) {
+        case wmf::CapStyle::Square: qpen.setCapStyle(Qt::SquareCap); break;
+        case wmf::CapStyle::Flat: qpen.setCapStyle(Qt::FlatCap); break;
+        default: qpen.setCapStyle(Qt::RoundCap); break;
+        }
+        switch (pen.join) {
+        case wmf::JoinStyle::Bevel: qpen.setJoinStyle(Qt::BevelJoin); break;
+        case wmf::JoinStyle::Miter: qpen.setJoinStyle(Qt::MiterJoin); break;
+        default: qpen.setJoinStyle(Qt::RoundJoin); break;
+        }
+        m_painter.setPen(qpen);
+        return true;
+    }
+
+    // Fills the path as the brush says (hatches over the background colour when
+    // the background is opaque), then outlines it with the pen.
+    void fillAndStroke(const wmf::State& state, const QPainterPath& path)
+    {
+        const wmf::Brush& brush = state.brush;
+        switch (brush.style) {
+        case wmf::BrushStyle::None:
+            break;
+        case wmf::BrushStyle::Hatched:
+            if (state.opaqueBackground)
+                m_painter.fillPath(path, colorOf(state.backgroundColor));
+            m_painter.fillPath(path, QBrush(colorOf(brush.color), hatchOf(brush.hatch)));
+            break;
+        case wmf::BrushStyle::Solid:
+        case wmf::BrushStyle::Pattern:
+            m_painter.fillPath(path, colorOf(brush.color));
+            break;
+        }
+        if (setPen(state)) {
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawPath(path);
+        }
+    }
+
+    static QFont fontOf(const wmf::Text& text, double pixelHeight)
+    {
+        QFont font;
+        QStringList families;
+        const QString face = decodeText(text.face, text.charset);
+        if (!face.isEmpty())
+            families << face;
+        if (text.charset == kShiftJisCharset)
+            families << QStringLiteral("IPAPGothic");
+        if (!families.isEmpty())
+            font.setFamilies(families);
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelHeight))));
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(text.weight > 0 ? text.weight : 400, 100, 900)));
+        font.setItalic(text.italic);
+        font.setUnderline(text.underline);
+        font.setStrikeOut(text.strikeOut);
+        return font;
+    }
+
+    // A device-independent bitmap from a metafile record, decoded by Qt's BMP
+    // reader behind a file header made for it.
+    static QImage decodeDib(const std::vector<uint8_t>& dib)
+    {
+        if (dib.size() < 12)
+            return {};
+        auto le16 = [&](size_t at) { return static_cast<uint32_t>(dib[at] | (dib[at + 1] << 8)); };
+        auto le32 = [&](size_t at) { return le16(at) | (le16(at + 2) << 16); };
+        const uint32_t headerSize = le32(0);
+        uint64_t paletteBytes = 0;
+        if (headerSize == 12) {
+            const uint32_t bits = le16(10);
+            paletteBytes = bits <= 8 ? 3ULL << bits : 0;
+        } else if (headerSize >= 40 && dib.size() >= 40) {
+            const uint32_t bits = le16(14);
+            const uint32_t compression = le32(16);
+            const uint64_t used = le32(32);
+            const uint64_t entries = used ? used : (bits <= 8 ? 1ULL << bits : 0);
+            paletteBytes = 4 * entries;
+            if (headerSize == 40 && (compression == 3 || compression == 6))
+                paletteBytes += compression == 3 ? 12 : 16;
+        } else {
+            return {};
+        }
+        const uint64_t offset = 14 + static_cast<uint64_t>(headerSize) + paletteBytes;
+        const uint64_t total = 14 + dib.size();
+        if (offset > total || total > 0xFFFFFFFFULL)
+            return {};
+        QByteArray file;
+        file.reserve(static_cast<qsizetype>(total));
+        auto put32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                file.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        file.append("BM");
+        put32(static_cast<uint32_t>(total));
+        put32(0);
+        put32(static_cast<uint32_t>(offset));
+        file.append(reinterpret_cast<const char*>(dib.data()), static_cast<qsizetype>(dib.size()));
+        return QImage::fromData(file, "BMP");
+    }
+
+    QImage& m_image;
+    QPainter m_painter;
+    bool m_usable = false;
+    double m_originX = 0;
+    double m_originY = 0;
+    double m_scaleX = 1;
+    double m_scaleY = 1;
+};
+
+// Rounds a * b / c as the system's MulDiv does; c must not be 0.
+int64_t mulDiv(int64_t a, int64_t b, int64_t c)
+{
+    const int64_t product = a * b;
+    const int64_t half = c / 2;
+    return product >= 0 ? (product + half) / c : (product - half) / c;
+}
+
+std::vector<uint8_t> readMetafileBytes(const std::string& path)
+{
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw PictureError(pictureOpenErrorText(path));
+    if (file.size() > kMaxMetafileBytes)
+        throw PictureError(pictureTooLargeErrorText(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PictureError(pictureOpenErrorText(path));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+MetafilePicture::MetafilePicture(const std::string& path)
+    : MetafilePicture(readMetafileBytes(path), path)
+{
+}
+
+MetafilePicture::MetafilePicture(std::vector<uint8_t> bytes, const std::string& path)
+    : m_bytes(std::move(bytes)), m_path(path)
+{
+    wmf::Frame frame;
+    std::string why;
+    if (!wmf::checkMetafile(m_bytes.data(), m_bytes.size(), &frame, &why))
+        throw PictureError(pictureDamagedErrorText(path, "メタファイル"));
+    m_left = frame.left;
+    m_top = frame.top;
+    m_right = frame.right;
+    m_bottom = frame.bottom;
+    m_unitsPerInch = frame.unitsPerInch;
+}
+
+QSize MetafilePicture::sizeAt(int pixelsPerInch) const
+{
+    // As the system computes it: the frame in hundredths of a millimetre,
+    // then in pixels, each step rounded.
+    constexpr int64_t kHundredthMillimetresPerInch = 2540;
+    const int64_t width = mulDiv(m_right - m_left, kHundredthMillimetresPerInch, m_unitsPerInch);
+    const int64_t height = mulDiv(m_bottom - m_top, kHundredthMillimetresPerInch, m_unitsPerInch);
+    return QSize(static_cast<int>(mulDiv(width, pixelsPerInch, kHundredthMillimetresPerInch)),
+                 static_cast<int>(mulDiv(height, pixelsPerInch, kHundredthMillimetresPerInch)));
+}
+
+QImage MetafilePicture::render(QSize size) const
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return {};
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        throw PictureError(pictureTooLargeErrorText(m_path));
+    image.fill(Qt::white);
+    bool played = false;
+    {
+        PainterCanvas canvas(image);
+        played = wmf::playMetafile(m_bytes.data(), m_bytes.size(), canvas);
+    }
+    if (!played)
+        throw PictureError(pictureDamagedErrorText(m_path, "メタファイル"));
+    return image;
+}
+
+int screenPixelsPerInch()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : 0;
+    return dpi > 0 ? dpi : 96;
+}
+
+} // namespace tarnvell::platform

@@ -1,0 +1,195 @@
+#include "pictures/MetafileWriter.h"
+
+#include <algorithm>
+
+namespace tarnvell::test {
+
+namespace {
+
+void put16(std::string& out, uint16_t v)
+{
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void put32(std::string& out, uint32_t v)
+{
+    put16(out, static_cast<uint16_t>(v & 0xFFFF));
+    put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+uint16_t lo(uint32_t v)
+{
+    return static_cast<uint16_t>(v & 0xFFFF);
+}
+
+uint16_t hi(uint32_t v)
+{
+    return static_cast<uint16_t>(v >> 16);
+}
+
+uint16_t w(int16_t v)
+{
+    return static_cast<uint16_t>(v);
+}
+
+} // namespace
+
+MetafileWriter::MetafileWriter(int16_t left, int16_t top, int16_t right, int16_t bottom,
+                               uint16_t unitsPerInch)
+    : m_left(left), m_top(top), m_right(right), m_bottom(bottom), m_unitsPerInch(unitsPerInch)
+{
+}
+
+MetafileWriter& MetafileWriter::record(uint16_t function, std::initializer_list<uint16_t> words)
+{
+    return record(function, std::vector<uint16_t>(words));
+}
+
+MetafileWriter& MetafileWriter::record(uint16_t function, const std::vector<uint16_t>& words)
+{
+    std::vector<uint16_t> r{function};
+    r.insert(r.end(), words.begin(), words.end());
+    m_records.push_back(r);
+    if (function == 0x02FA || function == 0x02FC || function == 0x02FB)
+        ++m_objects;
+    return *this;
+}
+
+MetafileWriter& MetafileWriter::setWindowOrg(int16_t x, int16_t y)
+{
+    return record(0x020B, {w(y), w(x)});
+}
+
+MetafileWriter& MetafileWriter::setWindowExt(int16_t width, int16_t height)
+{
+    return record(0x020C, {w(height), w(width)});
+}
+
+MetafileWriter& MetafileWriter::solidBrush(uint32_t rgb)
+{
+    return record(0x02FC, {0, lo(rgb), hi(rgb), 0});
+}
+
+MetafileWriter& MetafileWriter::hatchedBrush(uint32_t rgb, uint16_t hatch)
+{
+    return record(0x02FC, {2, lo(rgb), hi(rgb), hatch});
+}
+
+MetafileWriter& MetafileWriter::pen(uint16_t style, int16_t width, uint32_t rgb)
+{
+    return record(0x02FA, {style, w(width), 0, lo(rgb), hi(rgb)});
+}
+
+MetafileWriter& MetafileWriter::font(int16_t height, uint8_t charset, const std::string& face)
+{
+    // Height, width, escapement, orientation, weight; italic/underline;
+    // strikeout/charset; out/clip precision; quality/pitch; face name.
+    std::vector<uint16_t> words{w(height), 0, 0, 0, 400, 0, static_cast<uint16_t>(charset << 8), 0, 0};
+    std::string name = face;
+    name.resize(32, '\0');
+    for (size_t i = 0; i < name.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(name[i]) |
+                                              (static_cast<uint8_t>(name[i + 1]) << 8)));
+    return record(0x02FB, words);
+}
+
+MetafileWriter& MetafileWriter::select(uint16_t object)
+{
+    return record(0x012D, {object});
+}
+
+MetafileWriter& MetafileWriter::ellipse(int16_t left, int16_t top, int16_t right, int16_t bottom)
+{
+    return record(0x0418, {w(bottom), w(right), w(top), w(left)});
+}
+
+MetafileWriter& MetafileWriter::rectangle(int16_t left, int16_t top, int16_t right, int16_t bottom)
+{
+    return record(0x041B, {w(bottom), w(right), w(top), w(left)});
+}
+
+MetafileWriter& MetafileWriter::polygon(std::initializer_list<std::pair<int16_t, int16_t>> points)
+{
+    std::vector<uint16_t> words{static_cast<uint16_t>(points.size())};
+    for (const auto& [x, y] : points) {
+        words.push_back(w(x));
+        words.push_back(w(y));
+    }
+    return record(0x0324, words);
+}
+
+MetafileWriter& MetafileWriter::textColor(uint32_t rgb)
+{
+    return record(0x0209, {lo(rgb), hi(rgb)});
+}
+
+MetafileWriter& MetafileWriter::setBkMode(uint16_t mode)
+{
+    return record(0x0102, {mode});
+}
+
+MetafileWriter& MetafileWriter::textOut(int16_t x, int16_t y, const std::string& bytes)
+{
+    std::vector<uint16_t> words{static_cast<uint16_t>(bytes.size())};
+    std::string padded = bytes;
+    if (padded.size() % 2)
+        padded.push_back('\0');
+    for (size_t i = 0; i < padded.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(padded[i]) |
+                                              (static_cast<uint8_t>(padded[i + 1]) << 8)));
+    words.push_back(w(y));
+    words.push_back(w(x));
+    return record(0x0521, words);
+}
+
+std::string MetafileWriter::bytes() const
+{
+    std::string out;
+    // Placeable header with its checksum over the first ten words.
+    std::string placeable;
+    put32(placeable, 0x9AC6CDD7u);
+    put16(placeable, 0);
+    put16(placeable, w(m_left));
+    put16(placeable, w(m_top));
+    put16(placeable, w(m_right));
+    put16(placeable, w(m_bottom));
+    put16(placeable, m_unitsPerInch);
+    put32(placeable, 0);
+    uint16_t checksum = 0;
+    for (size_t i = 0; i < placeable.size(); i += 2)
+        checksum ^= static_cast<uint16_t>(static_cast<uint8_t>(placeable[i]) |
+                                          (static_cast<uint8_t>(placeable[i + 1]) << 8));
+    put16(placeable, checksum);
+    out += placeable;
+
+    uint32_t totalWords = 9 + 3; // header and end record
+    uint32_t maxRecord = 3;
+    for (const auto& r : m_records) {
+        const uint32_t size = static_cast<uint32_t>(r.size()) + 2;
+        totalWords += size;
+        maxRecord = std::max(maxRecord, size);
+    }
+    put16(out, 1); // on disk
+    put16(out, 9); // header words
+    put16(out, 0x0300); // version
+    put32(out, totalWords);
+    put16(out, m_objects);
+    put32(out, maxRecord);
+    put16(out, 0);
+    for (const auto& r : m_records) {
+        put32(out, static_cast<uint32_t>(r.size()) + 2);
+        for (uint16_t v : r)
+            put16(out, v);
+    }
+    put32(out, 3);
+    put16(out, 0);
+    return out;
+}
+
+std::string truncated(const std::string& bytes, size_t keep)
+{
+    return bytes.substr(0, std::min(keep, bytes.size()));
+}
+
+} // namespace tarnvell::test
