@@ -5,13 +5,60 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace tarnvell::platform {
+
+namespace {
+
+uint32_t le(const QByteArray& bytes, int at, int count)
+{
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// Qt's reader gives back a partial picture for a file cut short; an
+// uncompressed bitmap must hold all the rows its header promises.
+bool holdsAllRows(const QByteArray& head, qint64 fileSize)
+{
+    if (head.size() < 30)
+        return false;
+    const uint32_t headerSize = le(head, 14, 4);
+    const qint64 offset = le(head, 10, 4);
+    int64_t width = 0;
+    int64_t height = 0;
+    uint32_t bits = 0;
+    uint32_t compression = 0;
+    if (headerSize == 12) {
+        width = le(head, 18, 2);
+        height = le(head, 20, 2);
+        bits = le(head, 24, 2);
+    } else {
+        if (head.size() < 34)
+            return false;
+        width = static_cast<int32_t>(le(head, 18, 4));
+        height = static_cast<int32_t>(le(head, 22, 4));
+        bits = le(head, 28, 2);
+        compression = le(head, 30, 4);
+    }
+    if (compression != 0 && compression != 3)
+        return true; // run-length data: Qt's reader checks it as it goes
+    const int64_t stride = (std::llabs(width) * bits + 31) / 32 * 4;
+    return offset + stride * std::llabs(height) <= fileSize;
+}
+
+} // namespace
 
 BitmapPicture::BitmapPicture(const std::string& path)
 {
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     if (!file.open(QIODevice::ReadOnly))
         throw PictureError(pictureOpenErrorText(path));
+    if (!holdsAllRows(file.peek(64), file.size()))
+        throw PictureError(pictureDamagedErrorText(path, "ビットマップ画像"));
     QImageReader reader(&file, "bmp");
     reader.setAutoTransform(false);
     const QSize declared = reader.size();

@@ -15,8 +15,10 @@ namespace tarnvell::platform {
 namespace {
 
 // libjpeg's error_exit must not return: it jumps back to the guarded call that
-// is running. Warnings are counted, not printed; a file that ends early is an
-// error, not a picture padded with grey.
+// is running. Warnings are counted, not printed; picture data that ends early
+// (at the end of the file or at a marker) is an error, not a picture padded
+// with grey, which also keeps a tiny file that claims a huge size from being
+// decoded as a huge grey picture.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -32,7 +34,7 @@ void emitMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return;
-    if (info->err->msg_code == JWRN_JPEG_EOF)
+    if (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)
         errorExit(info);
     ++info->err->num_warnings;
 }
