@@ -12,7 +12,6 @@
 
 #include "platform/LocaleFormats.h"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -682,10 +681,18 @@ void TForm1::applySortOrder()
     }
 }
 
-void TForm1::OpenDlg1show(QFileDialog& dialog)
+void TForm1::setOpenDialog(platform::OpenFileDialog& dialog)
 {
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("＜選択実行＞"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("＜キャンセル＞"));
+    m_openDialog = &dialog;
+    dialog.setOnShow([this] { runHandler([this] { OpenDlg1show(); }); });
+}
+
+void TForm1::OpenDlg1show()
+{
+    if (m_openDialog == nullptr)
+        return;
+    m_openDialog->setButtonText(platform::DialogButton::Accept, "＜選択実行＞");
+    m_openDialog->setButtonText(platform::DialogButton::Reject, "＜キャンセル＞");
 }
 
 // --- Help, about, exit --------------------------------------------------------

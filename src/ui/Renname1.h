@@ -9,13 +9,13 @@
 #include "platform/HelpViewer.h"
 #include "platform/MessageBoxes.h"
 #include "ui/Getdir.h"
+#include "platform/OpenFileDialog.h"
 
 #include <QMainWindow>
 
 #include <exception>
 
 class QAction;
-class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -55,6 +55,9 @@ public:
     platform::MessageBoxes& messageBoxes() { return *m_boxes; }
     const platform::Clock& clock() const { return *m_clock; }
     int helpContext() const { return m_helpContext; }
+    // The file selection dialog (OpenDialog1); its show event runs OpenDlg1show.
+    void setOpenDialog(platform::OpenFileDialog& dialog);
+    platform::OpenFileDialog* openDialog() const { return m_openDialog; }
     // The window font (18 px), in which folder displays are shortened.
     const QFont& windowFont() const { return m_windowFont; }
     MemoField* memo(core::Field field) const;
@@ -95,7 +98,7 @@ public:
     // Sort order chosen (another part of the program fills this).
     void RadioGroup2Click();
     // The open-file dialog is being shown: its two buttons get the program's texts.
-    void OpenDlg1show(QFileDialog& dialog);
+    void OpenDlg1show();
     void RenameClick() { switchMode(core::ModeRename); }
     void CopyC2Click() { switchMode(core::ModeCopy); }
     void MoveM1Click() { switchMode(core::ModeMove); }
@@ -218,6 +221,7 @@ private:
     platform::HelpViewer* m_help;
     const platform::Clock* m_clock;
     TForm2* m_form2 = nullptr;
+    platform::OpenFileDialog* m_openDialog = nullptr;
     QFont m_windowFont;
     int m_helpContext = 0;
     int m_handlerDepth = 0;
