@@ -136,7 +136,7 @@ void installFontSubstitutions()
         {QStringLiteral("MS Serif"), QStringLiteral("Nimbus Roman")},
     };
     for (const auto& [name, substitute] : substitutions) {
-        if (!QFont::substitutes(name).contains(substitute))
+        if (!QFont::substitutes(name).contains(substitute, Qt::CaseInsensitive))
             QFont::insertSubstitution(name, substitute);
     }
 }
