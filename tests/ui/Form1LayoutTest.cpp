@@ -114,11 +114,11 @@ QColor colourOf(const QWidget* widget)
 {
     if (qobject_cast<const QAbstractButton*>(widget) != nullptr
         && qobject_cast<const QRadioButton*>(widget) == nullptr)
-        return widget->palette().color(QPalette::ButtonText);
+        return widget->palette().color(QPalette::Active, QPalette::ButtonText);
     if (qobject_cast<const QPlainTextEdit*>(widget) != nullptr
         || qobject_cast<const QLineEdit*>(widget) != nullptr)
-        return widget->palette().color(QPalette::Text);
-    return widget->palette().color(QPalette::WindowText);
+        return widget->palette().color(QPalette::Active, QPalette::Text);
+    return widget->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
 using LayoutTest = Form1Fixture;
@@ -188,7 +188,12 @@ TEST_F(LayoutTest, FrameIsResizableWithoutMaximiseAndControlsStayPut)
     form->show();
     const QRect before = form->GroupBox5->geometry();
     const QRect listBefore = form->ListBox1->geometry();
-    form->resize(form->width() + 200, form->height() + 150);
+    const QSize size = form->size();
+    form->resize(size.width() + 200, size.height() + 150);
+    EXPECT_EQ(form->GroupBox5->geometry(), before);
+    EXPECT_EQ(form->ListBox1->geometry(), listBefore);
+    form->resize(size.width() - 300, size.height() - 200);
+    EXPECT_EQ(form->size(), QSize(size.width() - 300, size.height() - 200));
     EXPECT_EQ(form->GroupBox5->geometry(), before);
     EXPECT_EQ(form->ListBox1->geometry(), listBefore);
 }
