@@ -48,17 +48,13 @@ QFont pixelFont(int pixels, bool bold, const QString& family = kJapaneseFont)
     return font;
 }
 
-// Foreground colour of a control: its own text, group captions and labels. A
-// disabled control keeps the greyed text of the style, so that disabled groups
-// and selectors look unusable.
+// Foreground colour of a control: its own text, group captions and labels.
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::WindowText, colour);
-        palette.setColor(group, QPalette::ButtonText, colour);
-        palette.setColor(group, QPalette::Text, colour);
-    }
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
 }
 
@@ -93,8 +89,10 @@ MemoField* makeMemo(QWidget* parent, const QString& designText, const QRect& geo
     auto* memo = new MemoField(parent);
     memo->setGeometry(geometry);
     memo->setFont(pixelFont(15, true));
-    setTextColour(memo, Qt::black);
-    setBackground(memo, QPalette::Base, Qt::white);
+    QPalette palette = memo->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    memo->setPalette(palette);
     memo->setCentred(centred);
     memo->setReadOnly(readOnly);
     if (!hint.isEmpty())
@@ -138,7 +136,7 @@ void installFontSubstitutions()
         {QStringLiteral("MS Serif"), QStringLiteral("Nimbus Roman")},
     };
     for (const auto& [name, substitute] : substitutions) {
-        if (!QFont::substitutes(name).contains(substitute, Qt::CaseInsensitive))
+        if (!QFont::substitutes(name).contains(substitute))
             QFont::insertSubstitution(name, substitute);
     }
 }
@@ -180,7 +178,9 @@ void TForm1::createControls()
     ClientArea->setFont(m_windowFont);
     QPalette palette = ClientArea->palette();
     palette.setColor(QPalette::Window, kTeal);
+    palette.setColor(QPalette::WindowText, kAqua);
     ClientArea->setPalette(palette);
+    ClientArea->setMinimumSize(kClientWidth, kClientHeight);
     setCentralWidget(ClientArea);
     QWidget* form = ClientArea;
     const QFont bold15 = pixelFont(15, true);

@@ -124,6 +124,7 @@ struct Frame {
     int right = 0;
     int bottom = 0;
     int unitsPerInch = 0;
+    uint32_t longestRecordWords = 0; // measured, not the header's claim
 };
 
 // Checks the placeable header (key and checksum), the standard header and every

@@ -239,7 +239,6 @@ bool checkMetafile(const uint8_t* data, size_t size, Frame* frame, std::string* 
     if ((fileType != 1 && fileType != 2) || u16(header + 2) != 9)
         return fail(why, "standard header");
     const size_t objects = u16(header + 10);
-    const size_t maxRecordWords = u32(header + 12);
 
     std::vector<bool> slots(objects, false);
     size_t at = kPlaceableBytes + kHeaderBytes;
@@ -251,8 +250,8 @@ bool checkMetafile(const uint8_t* data, size_t size, Frame* frame, std::string* 
         const uint16_t function = u16(data + at + 4);
         if (words < 3 || words > (size - at) / 2)
             return fail(why, "record length");
-        if (words > maxRecordWords)
-            return fail(why, "record longer than the header's maximum");
+        result.longestRecordWords =
+            std::max(result.longestRecordWords, static_cast<uint32_t>(words));
         if (function == 0x0000) {
             if (frame)
                 *frame = result;

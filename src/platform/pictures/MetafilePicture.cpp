@@ -4,6 +4,8 @@
 #include "platform/pictures/PictureError.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QSet>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -77,6 +79,15 @@ double clampCoordinate(double value)
     if (!std::isfinite(value))
         return 0;
     return std::clamp(value, -1.0e6, 1.0e6);
+}
+
+const QSet<QString>& installedFamilies()
+{
+    static const QSet<QString> families = [] {
+        const QStringList list = QFontDatabase::families();
+        return QSet<QString>(list.begin(), list.end());
+    }();
+    return families;
 }
 
 // Paints the player's shapes onto a QImage, mapping the picture's device
@@ -370,8 +381,11 @@ private:
     {
         QFont font;
         QStringList families;
+        // Only installed families are asked for: a face name from the file
+        // that names none would make the font system search (and cache) a
+        // substitute for every new name.
         const QString face = decodeText(text.face, text.charset);
-        if (!face.isEmpty())
+        if (!face.isEmpty() && installedFamilies().contains(face))
             families << face;
         if (text.charset == kShiftJisCharset)
             families << QStringLiteral("IPAPGothic");

@@ -431,7 +431,9 @@ int16_t frameValue(const uint8_t* data, size_t at)
 // itself, as the system does) onto a device square of kDeviceExtent units.
 constexpr int kDeviceExtent = 10000;
 
-std::vector<uint8_t> withFrameMapping(const uint8_t* data, size_t size)
+// libwmf sizes its record buffer by the header's longest-record field, which
+// a damaged file may set to gigabytes: the copy carries the measured value.
+std::vector<uint8_t> withFrameMapping(const uint8_t* data, size_t size, uint32_t longestRecordWords)
 {
     const int left = frameValue(data, 6);
     const int top = frameValue(data, 8);
@@ -453,12 +455,8 @@ std::vector<uint8_t> withFrameMapping(const uint8_t* data, size_t size)
         for (int i = 0; i < 4; ++i)
             out[at + static_cast<size_t>(i)] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
     };
-    auto get32 = [&](size_t at) {
-        return static_cast<uint32_t>(out[at] | (out[at + 1] << 8) | (out[at + 2] << 16)) |
-               (static_cast<uint32_t>(out[at + 3]) << 24);
-    };
-    set32(22 + 6, get32(22 + 6) + static_cast<uint32_t>(prefix.size() / 2)); // file size in words
-    set32(22 + 12, std::max<uint32_t>(get32(22 + 12), 5)); // longest record in words
+    set32(22 + 6, static_cast<uint32_t>((size - 22 + prefix.size()) / 2)); // file size in words
+    set32(22 + 12, std::max<uint32_t>(longestRecordWords, 5)); // longest record in words
     out.insert(out.end(), prefix.begin(), prefix.end());
     out.insert(out.end(), data + kHeadersEnd, data + size);
     return out;
@@ -468,11 +466,12 @@ std::vector<uint8_t> withFrameMapping(const uint8_t* data, size_t size)
 
 bool playMetafile(const uint8_t* data, size_t size, Canvas& canvas)
 {
-    if (!checkMetafile(data, size, nullptr, nullptr))
+    Frame frame;
+    if (!checkMetafile(data, size, &frame, nullptr))
         return false;
     Player player;
     player.canvas = &canvas;
-    const std::vector<uint8_t> mapped = withFrameMapping(data, size);
+    const std::vector<uint8_t> mapped = withFrameMapping(data, size, frame.longestRecordWords);
     Api api;
     if (!api.get())
         return false;

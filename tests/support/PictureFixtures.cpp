@@ -1,4 +1,4 @@
-#include "pictures/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,4 +1,4 @@
-#include "pictures/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "platform/pictures/JpegPicture.h"
 #include "platform/pictures/PictureError.h"
 #include "support/TestEnvironment.h"

@@ -1,7 +1,7 @@
 // Damaged pictures of each type are ordinary failures: a PictureError with a
 // message for the error box, never a crash, a hang or a partial picture.
-#include "pictures/MetafileWriter.h"
-#include "pictures/PictureFixtures.h"
+#include "support/MetafileWriter.h"
+#include "support/PictureFixtures.h"
 #include "platform/pictures/BitmapPicture.h"
 #include "platform/pictures/JpegPicture.h"
 #include "platform/pictures/MetafilePicture.h"

@@ -1,4 +1,4 @@
-#include "pictures/PictureFixtures.h"
+#include "support/PictureFixtures.h"
 #include "platform/pictures/BitmapPicture.h"
 #include "platform/pictures/PictureError.h"
 #include "support/TestEnvironment.h"

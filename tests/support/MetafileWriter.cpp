@@ -1,4 +1,4 @@
-#include "pictures/MetafileWriter.h"
+#include "support/MetafileWriter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "pictures/MetafileWriter.h"
+#include "support/MetafileWriter.h"
 #include "platform/pictures/MetafilePicture.h"
 #include "platform/pictures/PictureError.h"
 #include "support/TestEnvironment.h"

@@ -1,0 +1,139 @@
+#include "list/FileInformation.h"
+
+#include "list/FileSelection.h"
+#include "platform/DosDateTime.h"
+#include "platform/Error.h"
+#include "platform/FileSize.h"
+#include "platform/LocaleFormats.h"
+#include "platform/pictures/BitmapPicture.h"
+#include "platform/pictures/JpegPicture.h"
+#include "platform/pictures/MetafilePicture.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace tarnvell::list {
+
+const char* const kNoPictureText = " － ピクセル";
+
+namespace {
+
+// The busy cursor for the life of one preview, set back on every way out.
+class BusyCursor {
+public:
+    explicit BusyCursor(InfoView& view) : m_view(view) { m_view.setBusyCursor(true); }
+    ~BusyCursor() { m_view.setBusyCursor(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    InfoView& m_view;
+};
+
+std::string asciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+
+} // namespace
+
+FileDetails ReadFileDetails(const std::string& path)
+{
+    FileDetails details;
+    details.modified = platform::FileDateToDateTime(platform::FileAge(path));
+    // The length comes from the file's status, which needs no read access, so
+    // a file another program holds or the user may not read still shows its
+    // real length. Only a file that vanished since its date was read fails.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        throw platform::InOutError(platform::ioErrorText(errno));
+    details.length = static_cast<int64_t>(info.st_size);
+    return details;
+}
+
+std::string sizeText(int64_t length)
+{
+    return platform::formatCount(static_cast<double>(length)) + " ﾊﾞｲﾄ";
+}
+
+std::string pixelText(int pixels)
+{
+    return platform::formatCount(pixels) + " ピクセル";
+}
+
+QSize fitPreview(QSize picture)
+{
+    const int64_t width = picture.width();
+    const int64_t height = picture.height();
+    if (width > height)
+        return QSize(kPreviewWidth, static_cast<int>(height * kPreviewWidth / width));
+    return QSize(static_cast<int>(width * kPreviewHeight / height), kPreviewHeight);
+}
+
+void ShowFileInformation(InfoView& view, const core::JobState& state, const std::string& name,
+                         const FileDetails& details)
+{
+    view.setInfoLine(InfoField::Memo1, name);
+    view.setInfoLine(InfoField::Memo2, sizeText(details.length));
+    view.setInfoLine(InfoField::Memo3, platform::DateToStr(details.modified));
+    view.setInfoLine(InfoField::Memo4, platform::TimeToStr(details.modified));
+    view.clearCommandChannel();
+    view.showInfoWindow();
+    ShowPreview(view, state, name);
+}
+
+void ShowPreview(InfoView& view, const core::JobState& state, const std::string& name)
+{
+    BusyCursor busy(view);
+    const std::string path = state.SourceFolder + name;
+    const std::string extension = asciiLower(extensionOf(name));
+    QSize size;
+    // Image1 is resized only once the picture is known to decode: a damaged
+    // picture leaves the last preview as it was, at its size.
+    auto show = [&view](QSize fit, auto&& picture) {
+        const QSize previous = view.previewSize();
+        view.setPreviewSize(fit);
+        try {
+            view.setPreviewPicture(picture(fit));
+        } catch (...) {
+            view.setPreviewSize(previous);
+            throw;
+        }
+    };
+    if (extension == ".jpg") {
+        platform::JpegPicture jpeg(path);
+        size = jpeg.size();
+        if (size.width() > 0 || size.height() > 0)
+            show(fitPreview(size), [&jpeg](QSize fit) { return jpeg.decode(fit); });
+    } else if (extension == ".bmp") {
+        const platform::BitmapPicture bitmap(path);
+        size = bitmap.size();
+        if (size.width() > 0 || size.height() > 0)
+            show(fitPreview(size), [&bitmap](QSize) { return bitmap.image(); });
+    } else if (extension == ".wmf") {
+        const platform::MetafilePicture metafile(path);
+        // Image2 takes the metafile's size only when both sides are positive;
+        // otherwise its previous size stands for the metafile's.
+        const QSize own = metafile.sizeAt(platform::screenPixelsPerInch());
+        if (own.width() > 0 && own.height() > 0)
+            view.setSizingImageSize(own);
+        size = view.sizingImageSize();
+        if (size.width() > 0 || size.height() > 0)
+            show(fitPreview(size), [&metafile](QSize fit) { return metafile.render(fit); });
+    }
+    // A picture of 0 x 0 has no fit: Image1 keeps its preview, and the pixel
+    // texts say there is no picture, as for any other file.
+    if (size.width() > 0 || size.height() > 0) {
+        view.setInfoLine(InfoField::Memo5, pixelText(size.width()));
+        view.setInfoLine(InfoField::Memo6, pixelText(size.height()));
+    } else {
+        view.setInfoLine(InfoField::Memo5, kNoPictureText);
+        view.setInfoLine(InfoField::Memo6, kNoPictureText);
+    }
+}
+
+} // namespace tarnvell::list

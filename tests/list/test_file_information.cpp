@@ -1,0 +1,237 @@
+#include "list/FileInformation.h"
+#include "platform/Error.h"
+#include "platform/LocaleFormats.h"
+#include "platform/pictures/MetafilePicture.h"
+#include "platform/pictures/PictureError.h"
+#include "support/MetafileWriter.h"
+#include "support/PictureFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace tarnvell;
+using namespace tarnvell::list;
+using tarnvell::test::TempFolder;
+
+namespace {
+
+// The windows as plain fields, with the order of what was done to them.
+class FakeInfoView : public InfoView {
+public:
+    std::map<InfoField, std::string> lines;
+    std::vector<std::string> events;
+    QSize preview{kPreviewWidth, kPreviewHeight};
+    QImage picture;
+    QSize sizing{41, 25};
+    bool busy = false;
+
+    void setInfoLine(InfoField field, const std::string& text) override
+    {
+        lines[field] = text;
+        events.push_back("line " + std::to_string(static_cast<int>(field) + 1));
+    }
+    void showInfoWindow() override { events.push_back("show"); }
+    void clearCommandChannel() override { events.push_back("clear"); }
+    QSize previewSize() const override { return preview; }
+    void setPreviewSize(QSize size) override { preview = size; }
+    void setPreviewPicture(const QImage& image) override
+    {
+        picture = image;
+        events.push_back("picture");
+    }
+    QSize sizingImageSize() const override { return sizing; }
+    void setSizingImageSize(QSize size) override { sizing = size; }
+    void setBusyCursor(bool on) override
+    {
+        busy = on;
+        events.push_back(on ? "busy" : "idle");
+    }
+};
+
+class FileInformationTest : public ::testing::Test {
+protected:
+    FileInformationTest() { state.SourceFolder = folder.folder(); }
+
+    void writeJpeg(const std::string& name, int width, int height)
+    {
+        folder.write(name, test::jpegBytes(test::twoColourPicture(width, height)));
+    }
+
+    TempFolder folder;
+    core::JobState state;
+    FakeInfoView view;
+};
+
+void setModified(const std::string& path, const QDateTime& local)
+{
+    const timespec times[2] = {{local.toSecsSinceEpoch(), 0}, {local.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+} // namespace
+
+struct FitCase {
+    QSize picture;
+    QSize preview;
+};
+
+class FitRule : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitRule, WidensLandscapeToTheWidthAndEverythingElseToTheHeight)
+{
+    EXPECT_EQ(fitPreview(GetParam().picture), GetParam().preview);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitRule,
+                         ::testing::Values(FitCase{QSize(640, 480), QSize(220, 165)},
+                                           FitCase{QSize(480, 640), QSize(135, 180)},
+                                           FitCase{QSize(100, 100), QSize(180, 180)},
+                                           FitCase{QSize(16, 16), QSize(180, 180)},
+                                           FitCase{QSize(1000, 900), QSize(220, 198)},
+                                           FitCase{QSize(1, 1000), QSize(0, 180)},
+                                           FitCase{QSize(1000, 1), QSize(220, 0)}));
+
+struct JpegCase {
+    QSize picture;
+    QSize preview;
+    const char* widthText;
+    const char* heightText;
+};
+
+class JpegPreview : public FileInformationTest, public ::testing::WithParamInterface<JpegCase> {};
+
+TEST_P(JpegPreview, SizesImage1AndWritesThePixelTexts)
+{
+    const JpegCase c = GetParam();
+    writeJpeg("p.jpg", c.picture.width(), c.picture.height());
+    ShowPreview(view, state, "p.jpg");
+    EXPECT_EQ(view.preview, c.preview);
+    EXPECT_EQ(view.picture.size(), c.preview); // decoded once, at the preview's size
+    EXPECT_EQ(view.lines[InfoField::Memo5], c.widthText);
+    EXPECT_EQ(view.lines[InfoField::Memo6], c.heightText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegPreview,
+                         ::testing::Values(JpegCase{QSize(640, 480), QSize(220, 165), "640 ピクセル", "480 ピクセル"},
+                                           JpegCase{QSize(480, 640), QSize(135, 180), "480 ピクセル", "640 ピクセル"},
+                                           JpegCase{QSize(1000, 900), QSize(220, 198), "1,000 ピクセル", "900 ピクセル"}));
+
+TEST_F(FileInformationTest, SmallBitmapIsEnlargedToTheHeight)
+{
+    folder.write("small.bmp", test::bmpBytes(test::twoColourPicture(16, 16)));
+    ShowPreview(view, state, "small.bmp");
+    EXPECT_EQ(view.preview, QSize(180, 180));
+    EXPECT_EQ(view.picture.size(), QSize(16, 16)); // Image1 stretches it
+    EXPECT_EQ(view.lines[InfoField::Memo5], "16 ピクセル");
+}
+
+TEST_F(FileInformationTest, UpperCaseJpgIsPreviewedAndJpegIsNot)
+{
+    writeJpeg("PHOTO.JPG", 640, 480);
+    writeJpeg("photo.jpeg", 480, 640);
+    ShowPreview(view, state, "PHOTO.JPG");
+    ASSERT_EQ(view.preview, QSize(220, 165));
+    const QImage shown = view.picture;
+
+    ShowPreview(view, state, "photo.jpeg");
+    EXPECT_EQ(view.lines[InfoField::Memo5], " － ピクセル");
+    EXPECT_EQ(view.lines[InfoField::Memo6], " － ピクセル");
+    EXPECT_EQ(view.preview, QSize(220, 165));
+    EXPECT_EQ(view.picture, shown);
+}
+
+TEST_F(FileInformationTest, MetafileTakesItsSizeAtTheScreenDensity)
+{
+    test::MetafileWriter wmf(0, 0, 1440, 720, 1440); // 1 x 0.5 inch
+    wmf.setWindowOrg(0, 0).setWindowExt(1440, 720).solidBrush(0x0000FF).select(0);
+    wmf.ellipse(0, 0, 1440, 720);
+    folder.write("m.wmf", wmf.bytes());
+    ShowPreview(view, state, "m.wmf");
+    const int dpi = platform::screenPixelsPerInch();
+    EXPECT_EQ(view.sizing, QSize(dpi, dpi / 2));
+    EXPECT_EQ(view.lines[InfoField::Memo5], platform::formatCount(dpi) + " ピクセル");
+    EXPECT_EQ(view.preview, QSize(220, 110));
+    ASSERT_EQ(view.picture.size(), QSize(220, 110));
+    EXPECT_TRUE(test::closeColour(view.picture.pixelColor(110, 55), Qt::red));
+}
+
+TEST_F(FileInformationTest, MetafileWithoutSizeTakesTheSizingImagesSize)
+{
+    test::MetafileWriter wmf(0, 0, 0, 720, 1440); // no width
+    folder.write("flat.wmf", wmf.bytes());
+    ShowPreview(view, state, "flat.wmf");
+    EXPECT_EQ(view.sizing, QSize(41, 25));
+    EXPECT_EQ(view.lines[InfoField::Memo5], "41 ピクセル");
+    EXPECT_EQ(view.lines[InfoField::Memo6], "25 ピクセル");
+    EXPECT_EQ(view.preview, QSize(220, 134));
+}
+
+TEST_F(FileInformationTest, DamagedPictureKeepsTextsAndPreviewAndRestoresTheCursor)
+{
+    writeJpeg("good.jpg", 640, 480);
+    ShowPreview(view, state, "good.jpg");
+    const QImage shown = view.picture;
+    const std::string good = test::jpegBytes(test::twoColourPicture(480, 640));
+    folder.write("cut.jpg", good.substr(0, good.size() / 2)); // header intact, data cut
+    folder.write("junk.bmp", "not a bitmap");
+    for (const char* name : {"cut.jpg", "junk.bmp", "missing.wmf"}) {
+        view.events.clear();
+        EXPECT_THROW(ShowPreview(view, state, name), platform::PictureError) << name;
+        EXPECT_EQ(view.lines[InfoField::Memo5], "640 ピクセル") << name;
+        EXPECT_EQ(view.lines[InfoField::Memo6], "480 ピクセル") << name;
+        EXPECT_EQ(view.preview, QSize(220, 165)) << name;
+        EXPECT_EQ(view.picture, shown) << name;
+        EXPECT_FALSE(view.busy) << name;
+        EXPECT_EQ(view.events.front(), "busy");
+        EXPECT_EQ(view.events.back(), "idle");
+    }
+}
+
+TEST_F(FileInformationTest, BusyCursorCoversThePreview)
+{
+    writeJpeg("p.jpg", 64, 48);
+    ShowPreview(view, state, "p.jpg");
+    const std::vector<std::string> expected{"busy", "picture", "line 5", "line 6", "idle"};
+    EXPECT_EQ(view.events, expected);
+}
+
+TEST_F(FileInformationTest, ShowFileInformationFillsClearsShowsThenPreviews)
+{
+    const std::string path = folder.write("note.txt", "");
+    setModified(path, QDateTime(QDate(2024, 5, 6), QTime(12, 34, 7)));
+    ShowFileInformation(view, state, "note.txt", ReadFileDetails(path));
+    EXPECT_EQ(view.lines[InfoField::Memo1], "note.txt");
+    EXPECT_EQ(view.lines[InfoField::Memo2], "0 ﾊﾞｲﾄ");
+    EXPECT_EQ(view.lines[InfoField::Memo3], "2024/05/06");
+    EXPECT_EQ(view.lines[InfoField::Memo4], "12:34:06"); // MS-DOS time: even seconds
+    EXPECT_EQ(view.lines[InfoField::Memo5], " － ピクセル");
+    const std::vector<std::string> expected{"line 1", "line 2", "line 3", "line 4", "clear",
+                                            "show",   "busy",   "line 5", "line 6", "idle"};
+    EXPECT_EQ(view.events, expected);
+}
+
+TEST_F(FileInformationTest, SizeTextGroupsThousandsAndShowsLargeFilesWhole)
+{
+    const std::string path = folder.write("big.bin", "");
+    ASSERT_EQ(truncate(path.c_str(), 1234567), 0);
+    EXPECT_EQ(sizeText(ReadFileDetails(path).length), "1,234,567 ﾊﾞｲﾄ");
+    // Sparse: takes no room on disk.
+    ASSERT_EQ(truncate(path.c_str(), 3221225472LL), 0);
+    EXPECT_EQ(sizeText(ReadFileDetails(path).length), "3,221,225,472 ﾊﾞｲﾄ");
+}
+
+TEST_F(FileInformationTest, GoneFolderOrOldFileIsADateConversionError)
+{
+    folder.makeDir("sub");
+    const std::string old = folder.write("old.txt", "x");
+    setModified(old, QDateTime(QDate(1979, 12, 31), QTime(23, 0, 0)));
+    for (const std::string& path : {folder.path("gone.txt"), folder.path("sub"), old})
+        EXPECT_THROW(ReadFileDetails(path), platform::ConvertError) << path;
+}
