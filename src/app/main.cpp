@@ -5,7 +5,9 @@
 #include "platform/Volumes.h"
 #include "platform/widgets/MessageHelpViewer.h"
 #include "platform/widgets/WidgetMessageBoxes.h"
+#include "ui/Dispmsg.h"
 #include "ui/Renname1.h"
+#include "ui/controls/EditField.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -28,10 +30,11 @@ int main(int argc, char** argv)
     platform::SystemVolumes volumes;
     ui::TForm2 form2(form1, volumes, boxes);
     form1.setForm2(&form2);
-    // The file information window: a plain hidden window owned by the main
-    // window until its own class takes its place.
-    QWidget form3(&form1, Qt::Window);
-    form3.setObjectName(QStringLiteral("Form3"));
+    // The file information window, hidden until an entry's information is
+    // asked for; its commands go to the main window's Edit2.
+    ui::TForm3 form3([&form1](const std::string& command) { form1.Edit2->setTextBytes(command); },
+                     &form1);
+    form1.setForm3(&form3);
 
     form1.show();
     return QApplication::exec();

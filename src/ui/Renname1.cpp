@@ -2,6 +2,7 @@
 
 #include "platform/MinimizeName.h"
 #include "ui/MainWindowRules.h"
+#include "ui/PreviewInfoView.h"
 #include "ui/controls/ByteText.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"
@@ -167,6 +168,19 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::setForm3(TForm3* form3)
+{
+    m_form3 = form3;
+    m_infoView = form3 ? std::make_unique<PreviewInfoView>(*form3, Image1, Image2, Edit2) : nullptr;
+}
+
+list::InfoView& TForm1::infoView()
+{
+    if (!m_infoView)
+        throw platform::Error("file information window missing");
+    return *m_infoView;
+}
 
 void TForm1::createControls()
 {

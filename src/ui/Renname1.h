@@ -8,12 +8,14 @@
 #include "platform/Error.h"
 #include "platform/HelpViewer.h"
 #include "platform/MessageBoxes.h"
+#include "list/InfoView.h"
 #include "ui/Getdir.h"
 #include "platform/OpenFileDialog.h"
 
 #include <QMainWindow>
 
 #include <exception>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -30,6 +32,7 @@ class ListBoxControl;
 class MemoField;
 class RadioGroup;
 class ScrollBarControl;
+class TForm3;
 class UpDownControl;
 
 // The Japanese UI font is named as the program always named it; on Linux it is
@@ -90,6 +93,12 @@ public:
     void Button3Click() { m_batchRun.Button3Click(); }
     // The folder window, created after this one; Button2 shows it.
     void setForm2(TForm2* form2) { m_form2 = form2; }
+    // The file information window, created after this one. File details and
+    // previews reach it, Image1, Image2, Edit2 and the busy cursor through
+    // infoView() (list::ShowFileInformation, list::ShowPreview).
+    void setForm3(TForm3* form3);
+    TForm3* form3() const { return m_form3; }
+    list::InfoView& infoView();
     void Button2Click();
     void Edit1Change();
     // Commands from the file information window (another part fills this).
@@ -221,6 +230,8 @@ private:
     platform::HelpViewer* m_help;
     const platform::Clock* m_clock;
     TForm2* m_form2 = nullptr;
+    TForm3* m_form3 = nullptr;
+    std::unique_ptr<list::InfoView> m_infoView;
     platform::OpenFileDialog* m_openDialog = nullptr;
     QFont m_windowFont;
     int m_helpContext = 0;

@@ -1,0 +1,197 @@
+#include "ui/Dispmsg.h"
+
+#include "ui/controls/MemoField.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace tarnvell::ui {
+
+namespace {
+
+constexpr int kDesignPixelsPerInch = 120;
+const QColor kTeal(0, 128, 128);
+const QColor kYellow(255, 255, 0);
+// The window's Japanese font, drawn with IPA P Gothic through the substitution
+// the program installs at start.
+const QString kFontFamily = QStringLiteral("ＭＳ Ｐゴシック");
+
+int screenDensity()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : 0;
+    return dpi > 0 ? dpi : 96;
+}
+
+void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TForm3::TForm3(CommandChannel edit2, QWidget* parent, int pixelsPerInch)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_edit2(std::move(edit2)),
+      m_pixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : screenDensity())
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("ファイル情報"));
+    setAutoFillBackground(true);
+    setColour(this, QPalette::Window, kTeal);
+    setColour(this, QPalette::WindowText, Qt::black);
+    QFont font(kFontFamily);
+    font.setPixelSize(scaled(15));
+    setFont(font);
+    createControls();
+    fitToControls();
+}
+
+int TForm3::scaled(int designPixels) const
+{
+    // Rounded as the framework scales forms: design * density / 120.
+    return static_cast<int>(std::lround(static_cast<double>(designPixels) * m_pixelsPerInch /
+                                        kDesignPixelsPerInch));
+}
+
+void TForm3::createControls()
+{
+    auto fontOf = [this](int pixels, bool bold) {
+        QFont font(kFontFamily);
+        font.setPixelSize(scaled(pixels));
+        font.setBold(bold);
+        return font;
+    };
+    auto rect = [this](int left, int top, int width, int height) {
+        return QRect(scaled(left), scaled(top), scaled(width), scaled(height));
+    };
+    auto label = [&](const QString& text, QRect geometry, bool yellowBold) {
+        auto* control = new QLabel(text, this);
+        control->setGeometry(geometry);
+        if (yellowBold) {
+            control->setFont(fontOf(17, true));
+            setColour(control, QPalette::WindowText, kYellow);
+        }
+        return control;
+    };
+    // Memo1..Memo4: centred, one line, not tab stops. Memo5/Memo6: right-aligned.
+    auto memo = [&](const QString& designText, QRect geometry, int fontPixels, bool centred) {
+        auto* control = new MemoField(this);
+        control->setGeometry(geometry);
+        control->setFont(fontOf(fontPixels, true));
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Text, Qt::black);
+        palette.setColor(QPalette::Base, Qt::white);
+        control->setPalette(palette);
+        control->setWordWrap(false);
+        control->setWantReturns(false);
+        control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        control->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (centred) {
+            control->setCentred(true);
+            control->setFocusPolicy(Qt::ClickFocus);
+        } else {
+            QTextOption option = control->document()->defaultTextOption();
+            option.setAlignment(Qt::AlignRight);
+            control->document()->setDefaultTextOption(option);
+        }
+        control->setDesignText(designText);
+        return control;
+    };
+    auto button = [&](const QString& caption, QRect geometry, const QString& hint) {
+        auto* control = new QPushButton(caption, this);
+        control->setGeometry(geometry);
+        control->setFont(fontOf(18, true));
+        setColour(control, QPalette::ButtonText, Qt::black);
+        control->setToolTip(hint);
+        control->setAutoDefault(false);
+        control->setDefault(false);
+        return control;
+    };
+
+    Label1 = label(QStringLiteral("ファイル名"), rect(0, 15, 79, 17), true);
+    Label2 = label(QStringLiteral("更新年月日"), rect(2, 98, 91, 17), true);
+    Label3 = label(QStringLiteral("更新時刻"), rect(10, 138, 73, 17), true);
+    Label4 = label(QStringLiteral("ファイル長"), rect(0, 55, 79, 17), true);
+    Button1 = button(QStringLiteral("除　外"), rect(20, 256, 91, 41), QStringLiteral("処理対象から除外"));
+    Button2 = button(QStringLiteral("最後尾へ"), rect(120, 256, 91, 41), QStringLiteral("最後尾へ移動"));
+    Button3 = button(QStringLiteral("キャンセル"), rect(220, 256, 101, 41),
+                     QStringLiteral("確認・キャンセル"));
+    Memo2 = memo(QStringLiteral("Memo2"), rect(100, 50, 211, 27), 18, true);
+    Memo3 = memo(QStringLiteral("Memo3"), rect(100, 90, 213, 27), 18, true);
+    Memo4 = memo(QStringLiteral("Memo4"), rect(100, 130, 213, 27), 18, true);
+    Memo1 = memo(QStringLiteral("Memo1"), rect(100, 10, 211, 27), 18, true);
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(rect(320, 0, 8, 225));
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Memo5 = memo(QStringLiteral("Memo5"), rect(136, 168, 177, 25), 17, false);
+    Memo6 = memo(QStringLiteral("Memo6"), rect(136, 200, 177, 25), 17, false);
+    Label5 = label(QStringLiteral("画像寸法"), rect(8, 168, 73, 17), true);
+    Label6 = label(QStringLiteral("W ="), rect(96, 168, 31, 17), true);
+    Label7 = label(QStringLiteral("H ="), rect(96, 200, 29, 17), true);
+    Label8 = label(QStringLiteral("　　　"), rect(288, 296, 30, 15), false);
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"},
+        {Button1, "Button1"}, {Button2, "Button2"}, {Button3, "Button3"}, {Memo2, "Memo2"},
+        {Memo3, "Memo3"}, {Memo4, "Memo4"}, {Memo1, "Memo1"}, {Panel1, "Panel1"},
+        {Memo5, "Memo5"}, {Memo6, "Memo6"}, {Label5, "Label5"}, {Label6, "Label6"},
+        {Label7, "Label7"}, {Label8, "Label8"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
+
+    // Tab order: the three buttons, the size, date, time and name fields, the
+    // panel, then the two picture sizes.
+    QWidget* const order[] = {Button1, Button2, Button3, Memo2, Memo3, Memo4, Memo1, Panel1, Memo5, Memo6};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+}
+
+void TForm3::fitToControls()
+{
+    // The client area reaches just to the right and bottom edges of the controls.
+    int right = 0;
+    int bottom = 0;
+    for (const QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        right = std::max(right, child->geometry().right() + 1);
+        bottom = std::max(bottom, child->geometry().bottom() + 1);
+    }
+    setFixedSize(right, bottom);
+}
+
+void TForm3::sendCommand(const std::string& command)
+{
+    if (m_edit2)
+        m_edit2(command);
+    close();
+}
+
+void TForm3::Button1Click()
+{
+    sendCommand("1");
+}
+
+void TForm3::Button2Click()
+{
+    sendCommand("2");
+}
+
+void TForm3::Button3Click()
+{
+    sendCommand("");
+}
+
+} // namespace tarnvell::ui
