@@ -46,8 +46,12 @@ bool holdsAllRows(const QByteArray& head, qint64 fileSize)
     }
     if (compression != 0 && compression != 3)
         return true; // run-length data: Qt's reader checks it as it goes
+    // Divide rather than multiply: a header may claim sizes whose product
+    // overflows any integer.
     const int64_t stride = (std::llabs(width) * bits + 31) / 32 * 4;
-    return offset + stride * std::llabs(height) <= fileSize;
+    if (offset > fileSize)
+        return false;
+    return stride == 0 || std::llabs(height) <= (fileSize - offset) / stride;
 }
 
 } // namespace
