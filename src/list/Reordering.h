@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/JobState.h"
+#include "core/MainView.h"
+#include "platform/MessageBoxes.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <string>
+
+namespace tarnvell::list {
+
+// A file's modification time (packed, so its seconds are even) and length.
+struct FileDetails {
+    QDateTime modified;
+    int64_t length = 0;
+};
+
+// What hand reordering needs of the file information and the preview.
+class EntryInspector {
+public:
+    virtual ~EntryInspector() = default;
+    // Throws platform::Error when the file is gone or its date cannot be read.
+    virtual FileDetails ReadFileDetails(const std::string& path) = 0;
+    virtual void ShowFileInformation(const std::string& name, const FileDetails& details) = 0;
+    virtual void ShowPreview(const std::string& name) = 0;
+};
+
+// Rearranging the working list by hand: a press and a release on the list
+// (information on the same entry, a move further down, a refusal upward,
+// a preview only with Shift), and the information window's commands through
+// the command channel (exclude, send to the end). Touches no file on disk.
+class Reordering {
+public:
+    Reordering(core::JobState& state, core::MainView& view, EntryInspector& inspector,
+               platform::MessageBoxes& boxes)
+        : m_state(state), m_view(view), m_inspector(inspector), m_boxes(boxes)
+    {
+    }
+
+    // A mouse press on the list; the list's selection already names the entry
+    // under the pointer. A press that finds no entry does nothing.
+    void ListBox1MD(bool shiftHeld);
+    // The release of that press over the list (a mouse click, never a keyboard
+    // selection change). A release that finds no entry does nothing.
+    void ListBox1Click();
+    // A change of the command channel's text: "1" exclude, "2" send to the end.
+    void Edit2Change(const std::string& text);
+
+private:
+    core::JobState& m_state;
+    core::MainView& m_view;
+    EntryInspector& m_inspector;
+    platform::MessageBoxes& m_boxes;
+    // The last press found an entry; a release without one does nothing.
+    bool m_pressFoundEntry = false;
+};
+
+} // namespace tarnvell::list
