@@ -2,20 +2,12 @@
 
 #include "core/JobState.h"
 #include "core/MainView.h"
+#include "list/FileInformation.h"
 #include "platform/MessageBoxes.h"
 
-#include <QDateTime>
-
-#include <cstdint>
 #include <string>
 
 namespace tarnvell::list {
-
-// A file's modification time (packed, so its seconds are even) and length.
-struct FileDetails {
-    QDateTime modified;
-    int64_t length = 0;
-};
 
 // What hand reordering needs of the file information and the preview.
 class EntryInspector {
