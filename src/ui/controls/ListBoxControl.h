@@ -15,6 +15,8 @@ namespace tarnvell::ui {
 // goes to its place in the case-blind locale order (after its equals), and
 // switching Sorted on re-sorts the present entries; replacing an entry never moves
 // it. Sort keys are computed once per entry, so lists of many thousands stay quick.
+// Entries change only through the WorkingList operations, never through the
+// QListWidget ones, which would leave the byte names behind.
 class ListBoxControl : public QListWidget, public core::WorkingList {
     Q_OBJECT
 public:

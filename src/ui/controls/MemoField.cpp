@@ -29,16 +29,32 @@ void MemoField::onTextChanged()
 std::pair<int, int> MemoField::firstLineRange() const
 {
     const QTextBlock block = document()->firstBlock();
-    const int length = static_cast<int>(block.text().size());
+    const QString paragraph = block.text();
+    const int length = static_cast<int>(paragraph.size());
     if (lineWrapMode() == QPlainTextEdit::NoWrap || length == 0)
         return {0, length};
-    // Lays the paragraph out at the field's width if it is not yet.
-    document()->documentLayout()->blockBoundingRect(block);
-    const QTextLayout* layout = block.layout();
-    if (layout == nullptr || layout->lineCount() < 2)
-        return {0, length};
-    const QTextLine line = layout->lineAt(0);
-    return {line.textStart(), line.textLength()};
+    if (isVisible() && !testAttribute(Qt::WA_PendingResizeEvent)) {
+        // Shown: the lines exactly as the user sees them.
+        document()->documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        if (layout != nullptr && layout->lineCount() > 0) {
+            const QTextLine line = layout->lineAt(0);
+            return {line.textStart(), line.textLength()};
+        }
+    }
+    // Not shown yet: the viewport has no size of its own, so lay the paragraph
+    // out at the width the field will show it in.
+    const qreal margin = document()->documentMargin();
+    const qreal lineWidth = width() - 2 * frameWidth() - 2 * margin;
+    QTextLayout layout(paragraph, font());
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(wordWrapMode());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(lineWidth > 1 ? lineWidth : 1);
+    layout.endLayout();
+    return {0, line.textLength()};
 }
 
 QString MemoField::firstLineText() const

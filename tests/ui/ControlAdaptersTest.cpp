@@ -1,0 +1,274 @@
+// The event rules the control adapters give Qt's widgets, and the list box that is
+// the working list.
+#include "core/MemoryList.h"
+#include "platform/Error.h"
+#include "ui/controls/EditField.h"
+#include "ui/controls/ListBoxControl.h"
+#include "ui/controls/MemoField.h"
+#include "ui/controls/RadioGroup.h"
+#include "ui/controls/ScrollBarControl.h"
+#include "ui/controls/UpDownControl.h"
+
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tarnvell::test {
+namespace {
+
+// --- Memo -------------------------------------------------------------------------
+
+class MemoFieldTest : public ::testing::Test {
+protected:
+    MemoFieldTest() : spy(&memo, &ui::MemoField::changed) { memo.resize(200, 25); }
+    ui::MemoField memo;
+    QSignalSpy spy;
+};
+
+TEST_F(MemoFieldTest, EveryUserEditRunsTheHandler)
+{
+    memo.show();
+    QTest::keyClicks(&memo, "ab");
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(memo.firstLine(), "a");
+}
+
+TEST_F(MemoFieldTest, CodeWritingTheFirstLineRunsTheHandlerOnlyWhenItChanges)
+{
+    memo.setFirstLine("IMG_");
+    memo.setFirstLine("IMG_");
+    EXPECT_EQ(spy.count(), 1);
+    memo.setFirstLine("DSC");
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(memo.toPlainText(), "DSC");
+}
+
+TEST_F(MemoFieldTest, ClearingRunsNothing)
+{
+    memo.setFirstLine("x");
+    spy.clear();
+    memo.clearSilently();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(memo.toPlainText(), "");
+}
+
+TEST_F(MemoFieldTest, WritingTheFirstLineKeepsTheLinesBelow)
+{
+    memo.setDesignText("Memo\n6");
+    memo.setFirstLine("12");
+    EXPECT_EQ(memo.toPlainText(), "12\n6");
+    EXPECT_EQ(memo.firstLine(), "12");
+}
+
+TEST_F(MemoFieldTest, BytesThatAreNotUtf8ComeBackUnchanged)
+{
+    const std::string name = "\x8e\xca\x90^"; // Shift-JIS bytes of a file name
+    memo.setFirstLine(name);
+    EXPECT_EQ(memo.firstLine(), name);
+    memo.setFirstLine(name);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(MemoFieldTest, EnterIsRefusedWhereTheFieldDoesNotWantReturns)
+{
+    memo.setWantReturns(false);
+    memo.show();
+    QTest::keyClicks(&memo, "a");
+    QTest::keyClick(&memo, Qt::Key_Return);
+    EXPECT_EQ(memo.toPlainText(), "a");
+}
+
+TEST(MemoFieldLinesTest, BeforeItIsShownTheFirstLineIsTheOneItWillShow)
+{
+    ui::MemoField memo;
+    memo.setFont([] {
+        QFont font("IPAPGothic");
+        font.setPixelSize(15);
+        font.setBold(true);
+        return font;
+    }());
+    memo.setGeometry(16, 56, 105, 25);
+    memo.setFirstLine("2024/05/06");
+    EXPECT_EQ(memo.firstLine(), "2024/05/06");
+
+    ui::MemoField narrow;
+    narrow.setFont(memo.font());
+    narrow.setGeometry(124, 32, 89, 25);
+    const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    narrow.setPlainText(QString::fromStdString(typed));
+    const std::string hiddenLine = narrow.firstLine();
+    EXPECT_LT(hiddenLine.size(), typed.size());
+    EXPECT_EQ(typed.substr(0, hiddenLine.size()), hiddenLine);
+    narrow.show();
+    EXPECT_EQ(narrow.firstLine(), hiddenLine);
+}
+
+// --- Single-line field --------------------------------------------------------------
+
+TEST(EditFieldTest, RunsTheHandlerOnlyOnADifferentText)
+{
+    ui::EditField edit;
+    edit.setText("Edit1");
+    QSignalSpy spy(&edit, &ui::EditField::changed);
+    edit.setTextBytes("Edit1");
+    EXPECT_EQ(spy.count(), 0);
+    edit.setTextBytes("/srv/out/");
+    EXPECT_EQ(spy.count(), 1);
+    edit.setTextBytes("/srv/out/");
+    EXPECT_EQ(spy.count(), 1);
+    edit.setText("/srv/out/");
+    EXPECT_EQ(spy.count(), 1);
+    edit.show();
+    QTest::keyClicks(&edit, "x");
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(edit.textBytes(), "/srv/out/x");
+}
+
+// --- Scroll bar and up-down -----------------------------------------------------------
+
+TEST(ScrollBarControlTest, RunsTheHandlerOnEveryNewPositionWhoeverSetsIt)
+{
+    ui::ScrollBarControl bar(0, 1000, 1);
+    QSignalSpy spy(&bar, &ui::ScrollBarControl::changed);
+    bar.setPosition(0);
+    bar.setPosition(0);
+    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(spy.at(2).at(0).toInt(), 2);
+}
+
+TEST(UpDownControlTest, RunsTheHandlerOnlyOnTheUsersClick)
+{
+    ui::UpDownControl upDown(1, 8, 4);
+    upDown.resize(37, 29);
+    QSignalSpy spy(&upDown, &ui::UpDownControl::clicked);
+    upDown.setPosition(7);
+    EXPECT_EQ(spy.count(), 0);
+    QTest::mouseClick(upDown.upButton(), Qt::LeftButton);
+    QTest::mouseClick(upDown.upButton(), Qt::LeftButton);
+    QTest::mouseClick(upDown.downButton(), Qt::LeftButton);
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 8);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), 8); // no wrap-around at the top
+    EXPECT_EQ(spy.at(2).at(0).toInt(), 7);
+}
+
+// --- Radio group -----------------------------------------------------------------------
+
+TEST(RadioGroupTest, RunsTheHandlerWhenTheUserSelectsAnotherItem)
+{
+    ui::RadioGroup group("g", {"a", "b", "c"});
+    group.resize(137, 125);
+    group.setItemIndex(0);
+    QSignalSpy spy(&group, &ui::RadioGroup::clicked);
+    group.button(0)->click();
+    EXPECT_EQ(spy.count(), 0);
+    group.button(2)->click();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(group.itemIndex(), 2);
+    group.setItemIndex(1);
+    EXPECT_EQ(spy.count(), 1);
+    // Items share the height below the caption evenly.
+    EXPECT_EQ(group.button(1)->y() - group.button(0)->y(),
+              group.button(2)->y() - group.button(1)->y());
+}
+
+// --- List box ----------------------------------------------------------------------------
+
+std::vector<std::string> shownTexts(const ui::ListBoxControl& list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.QListWidget::count(); ++i)
+        texts.push_back(list.QListWidget::item(i)->text().toStdString());
+    return texts;
+}
+
+TEST(ListBoxControlTest, SortedAddsGoToTheirCaseBlindPlaceAfterTheirEquals)
+{
+    ui::ListBoxControl list;
+    list.setSorted(true);
+    for (const char* name : {"b.jpg", "A.jpg", "c.jpg", "a.jpg", "B.JPG"})
+        list.add(name);
+    const std::vector<std::string> expected = {"A.jpg", "a.jpg", "b.jpg", "B.JPG", "c.jpg"};
+    EXPECT_EQ(list.items(), expected);
+    EXPECT_EQ(shownTexts(list), expected);
+}
+
+TEST(ListBoxControlTest, UnsortedAddsAppendAndSwitchingSortOnReSorts)
+{
+    ui::ListBoxControl list;
+    for (const char* name : {"c", "a", "b"})
+        list.add(name);
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"c", "a", "b"}));
+    list.setSorted(true);
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(shownTexts(list), (std::vector<std::string>{"a", "b", "c"}));
+    list.setSorted(false);
+    list.add("0");
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"a", "b", "c", "0"}));
+}
+
+TEST(ListBoxControlTest, ReplacingAnEntryNeverMovesIt)
+{
+    ui::ListBoxControl list;
+    list.setSorted(true);
+    for (const char* name : {"a", "b", "c"})
+        list.add(name);
+    list.setItem(0, "z");
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"z", "b", "c"}));
+    EXPECT_EQ(shownTexts(list), (std::vector<std::string>{"z", "b", "c"}));
+    list.add("bb");
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"z", "b", "bb", "c"}));
+}
+
+TEST(ListBoxControlTest, RemoveClearAndPositionsThatNameNoEntry)
+{
+    ui::ListBoxControl list;
+    for (const char* name : {"a", "b", "c"})
+        list.add(name);
+    list.remove(1);
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(shownTexts(list), (std::vector<std::string>{"a", "c"}));
+    EXPECT_THROW(list.item(2), platform::ListIndexError);
+    EXPECT_THROW(list.setItem(-1, "x"), platform::ListIndexError);
+    EXPECT_EQ(list.selectedIndex(), -1);
+    list.setSelectedIndex(1);
+    EXPECT_EQ(list.selectedIndex(), 1);
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.selectedIndex(), -1);
+}
+
+TEST(ListBoxControlTest, TenThousandSortedAddsGiveTheSameOrderAsTheMemoryList)
+{
+    std::mt19937 random(7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 10000; ++i) {
+        std::string name = "IMG_" + std::to_string(random() % 100000);
+        if (random() % 3 == 0)
+            name[0] = 'i';
+        names.push_back(name + ".jpg");
+    }
+    ui::ListBoxControl list;
+    core::MemoryList model;
+    list.setSorted(true);
+    model.setSorted(true);
+    for (const std::string& name : names) {
+        list.add(name);
+        model.add(name);
+    }
+    EXPECT_EQ(list.items(), model.items());
+    EXPECT_EQ(list.QListWidget::count(), 10000);
+}
+
+} // namespace
+} // namespace tarnvell::test
