@@ -49,13 +49,17 @@ QFont pixelFont(int pixels, bool bold, const QString& family = kJapaneseFont)
     return font;
 }
 
-// Foreground colour of a control: its own text, group captions and labels.
+// Foreground colour of a control: its own text, group captions and labels. A
+// disabled control keeps the greyed text of the style, so that disabled groups
+// and selectors look unusable.
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, colour);
+        palette.setColor(group, QPalette::ButtonText, colour);
+        palette.setColor(group, QPalette::Text, colour);
+    }
     widget->setPalette(palette);
 }
 
@@ -90,10 +94,8 @@ MemoField* makeMemo(QWidget* parent, const QString& designText, const QRect& geo
     auto* memo = new MemoField(parent);
     memo->setGeometry(geometry);
     memo->setFont(pixelFont(15, true));
-    QPalette palette = memo->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
-    memo->setPalette(palette);
+    setTextColour(memo, Qt::black);
+    setBackground(memo, QPalette::Base, Qt::white);
     memo->setCentred(centred);
     memo->setReadOnly(readOnly);
     if (!hint.isEmpty())
@@ -137,7 +139,7 @@ void installFontSubstitutions()
         {QStringLiteral("MS Serif"), QStringLiteral("Nimbus Roman")},
     };
     for (const auto& [name, substitute] : substitutions) {
-        if (!QFont::substitutes(name).contains(substitute))
+        if (!QFont::substitutes(name).contains(substitute, Qt::CaseInsensitive))
             QFont::insertSubstitution(name, substitute);
     }
 }
@@ -192,9 +194,7 @@ void TForm1::createControls()
     ClientArea->setFont(m_windowFont);
     QPalette palette = ClientArea->palette();
     palette.setColor(QPalette::Window, kTeal);
-    palette.setColor(QPalette::WindowText, kAqua);
     ClientArea->setPalette(palette);
-    ClientArea->setMinimumSize(kClientWidth, kClientHeight);
     setCentralWidget(ClientArea);
     QWidget* form = ClientArea;
     const QFont bold15 = pixelFont(15, true);
