@@ -170,3 +170,40 @@ TEST_F(Form1MenuTest, ExitClosesTheMainWindow)
 
 } // namespace
 } // namespace tarnvell::test
+
+namespace tarnvell::test {
+namespace {
+
+using Form1ErrorTest = Form1Fixture;
+
+TEST_F(Form1ErrorTest, ANumberTextThatDoesNotConvertShowsTheDefaultErrorBoxOnce)
+{
+    form->setFirstLine(core::Field::Memo2, "x");
+
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Error);
+    EXPECT_EQ(boxes.shown()[0].text, "'0x' は整数ではありません");
+    EXPECT_EQ(state().Digits, 4);
+    EXPECT_EQ(form->Memo8->toPlainText(), "0000.");
+}
+
+TEST_F(Form1ErrorTest, AnErrorInAHandlerRunByAnotherEndsTheOuterHandlerToo)
+{
+    bool outerWentOn = false;
+    form->runHandler([&] {
+        form->setFirstLine(core::Field::Memo4, "x"); // Memo4Change fails inside
+        outerWentOn = true;
+    });
+
+    EXPECT_FALSE(outerWentOn);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "'0x' は整数ではありません");
+
+    // The window goes on working afterwards.
+    form->setFirstLine(core::Field::Memo4, "7");
+    EXPECT_EQ(state().StartValue, 7);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+} // namespace
+} // namespace tarnvell::test
