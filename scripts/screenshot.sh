@@ -7,7 +7,11 @@ cd "$(dirname "$0")/.."
 [ -x build/src/app/tarnvell ] || scripts/build.sh
 out=build/screenshot-main.png
 
+# The first free display from :99 up, so that other virtual servers are left alone.
 DISPLAY_NUMBER=${DISPLAY_NUMBER:-99}
+while [ -e "/tmp/.X$DISPLAY_NUMBER-lock" ] || [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ]; do
+  DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1))
+done
 export DISPLAY=":$DISPLAY_NUMBER"
 Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
