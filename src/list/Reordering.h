@@ -31,9 +31,12 @@ public:
     {
     }
 
-    // A mouse press on the list; the list's selection already names the entry
-    // under the pointer. A press that finds no entry does nothing.
+    // A mouse press on an entry of the list; the list's selection already names
+    // the entry under the pointer.
     void ListBox1MD(bool shiftHeld);
+    // A press that finds no entry: it does nothing, and the release that ends
+    // it must not act on an earlier press.
+    void pressFoundNoEntry() { m_pressFoundEntry = false; }
     // The release of that press over the list (a mouse click, never a keyboard
     // selection change). A release that finds no entry does nothing.
     void ListBox1Click();

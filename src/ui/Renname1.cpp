@@ -149,6 +149,7 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
     : QMainWindow(parent),
       m_naming(m_state, *this),
       m_batchRun(m_state, *this, m_naming, boxes, clock),
+      m_reordering(m_state, *this, *this, boxes),
       m_boxes(&boxes),
       m_help(&help),
       m_clock(&clock),
@@ -641,9 +642,36 @@ void TForm1::F1Click()
     Button1Click();
 }
 
-void TForm1::ListBox1MD(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
+void TForm1::ListBox1MD(Qt::MouseButton, Qt::KeyboardModifiers modifiers, QPoint position)
+{
+    // The list has already selected the entry under the pointer; a press below
+    // the last entry finds none.
+    if (!ListBox1->indexAt(position).isValid()) {
+        m_reordering.pressFoundNoEntry();
+        return;
+    }
+    m_reordering.ListBox1MD(modifiers.testFlag(Qt::ShiftModifier));
+}
 
-void TForm1::ListBox1Click() {}
+void TForm1::ListBox1Click()
+{
+    m_reordering.ListBox1Click();
+}
+
+list::FileDetails TForm1::ReadFileDetails(const std::string& path)
+{
+    return list::ReadFileDetails(path);
+}
+
+void TForm1::ShowFileInformation(const std::string& name, const list::FileDetails& details)
+{
+    list::ShowFileInformation(infoView(), m_state, name, details);
+}
+
+void TForm1::ShowPreview(const std::string& name)
+{
+    list::ShowPreview(infoView(), m_state, name);
+}
 
 void TForm1::Button2Click()
 {
@@ -670,7 +698,10 @@ void TForm1::clearMemo9FirstLine()
     setFirstLine(core::Field::Memo9, std::string());
 }
 
-void TForm1::Edit2Change() {}
+void TForm1::Edit2Change()
+{
+    m_reordering.Edit2Change(Edit2->textBytes());
+}
 
 void TForm1::RadioGroup2Click()
 {

@@ -9,6 +9,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/MessageBoxes.h"
 #include "list/InfoView.h"
+#include "list/Reordering.h"
 #include "ui/Getdir.h"
 #include "platform/OpenFileDialog.h"
 
@@ -44,7 +45,10 @@ void installFontSubstitutions();
 // naming rules and the batch run, and is the MainView through which they reach
 // the controls. Handlers keep the names they have always had and stay thin; each
 // one entered from an event shows a platform::Error in the default error box.
-class TForm1 : public QMainWindow, public core::MainView, public FolderWindowHost {
+class TForm1 : public QMainWindow,
+               public core::MainView,
+               public FolderWindowHost,
+               public list::EntryInspector {
     Q_OBJECT
 public:
     TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help, const platform::Clock& clock,
@@ -77,7 +81,7 @@ public:
     void F1Click();
     void Memo5Change();
     void Memo6Change();
-    // Reordering by mouse (another part of the program fills these).
+    // Reordering by mouse: a press on the list, and its release over an entry.
     void ListBox1MD(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void ListBox1Click();
     void Memo1Change() { m_naming.Memo1Change(); }
@@ -101,7 +105,7 @@ public:
     list::InfoView& infoView();
     void Button2Click();
     void Edit1Change();
-    // Commands from the file information window (another part fills this).
+    // Commands from the file information window: exclude, send to the end.
     void Edit2Change();
     void RadioGroup1Click();
     // Sort order chosen (another part of the program fills this).
@@ -135,6 +139,11 @@ public:
     core::WorkingList& listBox1() override;
     core::WorkingList& listBox2() override;
     void applySortOrder() override;
+
+    // --- list::EntryInspector (the details and preview of one entry) ----------
+    list::FileDetails ReadFileDetails(const std::string& path) override;
+    void ShowFileInformation(const std::string& name, const list::FileDetails& details) override;
+    void ShowPreview(const std::string& name) override;
 
     // --- FolderWindowHost -----------------------------------------------------
     void setEdit1Text(const std::string& text) override;
@@ -226,6 +235,7 @@ private:
     core::JobState m_state;
     core::Naming m_naming;
     core::BatchRun m_batchRun;
+    list::Reordering m_reordering;
     platform::MessageBoxes* m_boxes;
     platform::HelpViewer* m_help;
     const platform::Clock* m_clock;

@@ -35,7 +35,6 @@ ListBoxControl::ListBoxControl(QWidget* parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLayoutMode(QListView::SinglePass);
-    connect(this, &QListWidget::itemClicked, this, [this] { emit clickedEntry(); });
 }
 
 void ListBoxControl::checkIndex(int index) const
@@ -144,8 +143,25 @@ void ListBoxControl::setSelectedIndex(int index)
 
 void ListBoxControl::mousePressEvent(QMouseEvent* event)
 {
-    emit mousePressed(event->button(), event->modifiers(), event->position().toPoint());
     QListWidget::mousePressEvent(event);
+    const QPoint position = event->position().toPoint();
+    const QModelIndex under = indexAt(position);
+    if (under.isValid() && currentRow() != under.row())
+        setCurrentRow(under.row());
+    emit mousePressed(event->button(), event->modifiers(), position);
+}
+
+void ListBoxControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    // Qt reports a click only when the button comes up on the pressed entry; the
+    // list reports every release over an entry, which then becomes the selection.
+    const QModelIndex under = indexAt(event->position().toPoint());
+    if (!under.isValid())
+        return;
+    if (currentRow() != under.row())
+        setCurrentRow(under.row());
+    emit clickedEntry();
 }
 
 } // namespace tarnvell::ui

@@ -38,13 +38,16 @@ public:
     const std::vector<std::string>& items() const { return m_items; }
 
 signals:
-    // A mouse button went down over the list, before the click (if any) is handled.
+    // A mouse button went down over the list; the entry under the pointer (if
+    // any) is already the selected one.
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
-    // The user clicked an entry.
+    // A mouse button came up over an entry, which is now the selected one: the
+    // end of a click or of a drag down the list. Keyboard moves never fire it.
     void clickedEntry();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void checkIndex(int index) const;
