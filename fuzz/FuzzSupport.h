@@ -44,8 +44,13 @@ inline void startApplication()
 // Writes the input to this process's scratch file and returns its path.
 inline std::string scratchFile(const uint8_t* data, size_t size, const char* extension)
 {
-    static const std::string path =
-        "/tmp/tarnvell-fuzz-" + std::to_string(getpid()) + extension;
+    static const std::string path = [extension] {
+        std::string name = "/tmp/tarnvell-fuzz-" + std::to_string(getpid()) + extension;
+        static std::string removeAtExit;
+        removeAtExit = name;
+        std::atexit([] { std::remove(removeAtExit.c_str()); });
+        return name;
+    }();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         std::abort();
