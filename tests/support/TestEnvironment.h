@@ -16,6 +16,11 @@ void prepareProcessEnvironment();
 class TempFolder {
 public:
     TempFolder();
+    // Removes the folder byte-wise, so names that are not UTF-8 go too (Qt's
+    // own removal does not see them).
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     // The folder with a final "/", as the program's folder texts are.
     std::string folder() const;
     std::string path(const std::string& name) const;
