@@ -8,14 +8,7 @@
 // QT_QPA_PLATFORM says otherwise.
 //
 //   bench_startup [rounds]
-#include "platform/HelpViewer.h"
-#include "platform/Volumes.h"
-#include "platform/widgets/MessageHelpViewer.h"
-#include "platform/widgets/WidgetMessageBoxes.h"
-#include "ui/Dispmsg.h"
-#include "ui/Getdir.h"
-#include "ui/Renname1.h"
-#include "ui/controls/EditField.h"
+#include "ui/ProgramWindows.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -58,21 +51,8 @@ long residentKilobytes()
 int runChild(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarnvell"));
-    platform::setHelpFile("tarnvell.hlp");
-    ui::installFontSubstitutions();
-
-    platform::WidgetMessageBoxes boxes(QStringLiteral("Tarnvell"));
-    platform::MessageHelpViewer help(boxes);
-    platform::SystemClock clock;
-    ui::TForm1 form1(boxes, help, clock);
-    platform::SystemVolumes volumes;
-    ui::TForm2 form2(form1, volumes, boxes);
-    form1.setForm2(&form2);
-    ui::TForm3 form3([&form1](const std::string& command) { form1.Edit2->setTextBytes(command); },
-                     &form1);
-    form1.setForm3(&form3);
-
+    ui::ProgramWindows windows;
+    ui::TForm1& form1 = windows.form1();
     form1.show();
     while (form1.windowHandle() == nullptr || !form1.windowHandle()->isExposed())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);

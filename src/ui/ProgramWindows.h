@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Volumes.h"
+#include "platform/widgets/MessageHelpViewer.h"
+#include "platform/widgets/WidgetMessageBoxes.h"
+#include "ui/Dispmsg.h"
+#include "ui/Getdir.h"
+#include "ui/Renname1.h"
+
+namespace tarnvell::ui {
+
+// The program's windows and the services behind them, made in the order the
+// program starts: the help file name and the fonts, the main window Form1 (its
+// creation sets every default and centres it), then the folder window Form2
+// placed beside it, then the file information window Form3, both hidden until
+// they are asked for. Needs the QApplication to exist.
+class ProgramWindows {
+public:
+    ProgramWindows();
+
+    TForm1& form1() { return m_form1; }
+
+private:
+    platform::WidgetMessageBoxes m_boxes;
+    platform::MessageHelpViewer m_help;
+    platform::SystemClock m_clock;
+    platform::SystemVolumes m_volumes;
+    TForm1 m_form1;
+    TForm2 m_form2;
+    TForm3 m_form3;
+};
+
+} // namespace tarnvell::ui
