@@ -28,10 +28,12 @@ ProgramWindows::ProgramWindows()
       m_form2(m_form1, m_volumes, m_boxes),
       // Form3's commands go to the main window's Edit2.
       m_form3([this](const std::string& command) { m_form1.Edit2->setTextBytes(command); },
-              &m_form1)
+              &m_form1),
+      m_openDialog1(&m_form1)
 {
     m_form1.setForm2(&m_form2);
     m_form1.setForm3(&m_form3);
+    m_form1.setOpenDialog(m_openDialog1);
 }
 
 } // namespace tarnvell::ui

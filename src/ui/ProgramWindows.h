@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Volumes.h"
 #include "platform/widgets/MessageHelpViewer.h"
+#include "platform/widgets/QtOpenFileDialog.h"
 #include "platform/widgets/WidgetMessageBoxes.h"
 #include "ui/Dispmsg.h"
 #include "ui/Getdir.h"
@@ -29,6 +30,8 @@ private:
     TForm1 m_form1;
     TForm2 m_form2;
     TForm3 m_form3;
+    // The file selection dialog (OpenDialog1), over the main window.
+    platform::QtOpenFileDialog m_openDialog1;
 };
 
 } // namespace tarnvell::ui

@@ -1,5 +1,7 @@
 #include "ui/Renname1.h"
 
+#include "list/FileSelection.h"
+#include "list/SortOrders.h"
 #include "platform/MinimizeName.h"
 #include "ui/MainWindowRules.h"
 #include "ui/PreviewInfoView.h"
@@ -635,7 +637,12 @@ void TForm1::RadioButton2Click()
 
 // --- Handlers other parts of the program fill -------------------------------
 
-void TForm1::Button1Click() {}
+void TForm1::Button1Click()
+{
+    if (m_openDialog == nullptr)
+        return;
+    list::FileSelection(m_state, *this, *m_openDialog, *m_boxes).Button1Click();
+}
 
 void TForm1::F1Click()
 {
@@ -705,25 +712,12 @@ void TForm1::Edit2Change()
 
 void TForm1::RadioGroup2Click()
 {
-    m_state.SortMode = RadioGroup2->itemIndex();
-    applySortOrder();
+    list::SortOrders(m_state, *this).RadioGroup2Click(RadioGroup2->itemIndex());
 }
 
 void TForm1::applySortOrder()
 {
-    switch (m_state.SortMode) {
-    case 0:
-        ListBox1->setSorted(false);
-        break;
-    case 1:
-        ListBox1->setSorted(true);
-        break;
-    case 2:
-        ListBox2->clear();
-        break;
-    default:
-        break;
-    }
+    list::SortOrders(m_state, *this).ApplySortOrder();
 }
 
 void TForm1::setOpenDialog(platform::OpenFileDialog& dialog)

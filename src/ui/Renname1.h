@@ -76,7 +76,7 @@ public:
 
     // --- Handlers -----------------------------------------------------------
     void Form1Create();
-    // File selection (another part of the program fills these).
+    // File selection.
     void Button1Click();
     void F1Click();
     void Memo5Change();
@@ -108,7 +108,7 @@ public:
     // Commands from the file information window: exclude, send to the end.
     void Edit2Change();
     void RadioGroup1Click();
-    // Sort order chosen (another part of the program fills this).
+    // Sort order chosen.
     void RadioGroup2Click();
     // The open-file dialog is being shown: its two buttons get the program's texts.
     void OpenDlg1show();
