@@ -3,7 +3,6 @@
 // folder window, the execute button clicked.
 #include "Form1Fixture.h"
 
-#include "list/FileSelection.h"
 #include "platform/ScriptedOpenFileDialog.h"
 #include "platform/ScriptedVolumes.h"
 #include "support/TestEnvironment.h"
@@ -72,8 +71,7 @@ TEST_P(FolderWindowRunTest, FilesLandInTheChosenFolderUnderNumberedNames)
         chosen.push_back(m_temp.write("shots/" + name, bytes));
 
     m_dialog.queueSelection(chosen);
-    // The file selection the main window's Button1 runs, over the same window.
-    list::FileSelection(state(), *form, m_dialog, boxes).Button1Click();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
     ASSERT_EQ(state().FileCount, 3);
     (move ? form->MoveM1 : form->CopyC2)->trigger();
     EXPECT_FALSE(form->Button3->isEnabled()); // no destination yet
