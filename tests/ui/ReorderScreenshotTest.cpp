@@ -1,0 +1,55 @@
+// Not a check: draws the main window after files were chosen and one entry was
+// dragged further down the list, on a real X server, for looking at. Run by
+// hand under Xvfb:
+//   TARNVELL_SCREENSHOT=docs/screenshot-drag.png QT_QPA_PLATFORM=xcb
+//     build/tests/tarnvell_ui_tests --gtest_also_run_disabled_tests
+//     --gtest_filter='*ReorderScreenshot*'
+#include "Form1Fixture.h"
+#include "platform/ScriptedOpenFileDialog.h"
+#include "support/TestEnvironment.h"
+#include "ui/controls/ListBoxControl.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+
+using namespace tarnvell;
+
+class ReorderScreenshot : public test::Form1Fixture {};
+
+TEST_F(ReorderScreenshot, DISABLED_ListAfterADragDown)
+{
+    const char* target = std::getenv("TARNVELL_SCREENSHOT");
+    if (!target)
+        GTEST_SKIP() << "TARNVELL_SCREENSHOT names the picture to write";
+    test::TempFolder folder;
+    std::vector<std::string> paths;
+    for (const char* name : {"IMG_0101.JPG", "IMG_0102.JPG", "IMG_0103.JPG", "IMG_0104.JPG",
+                             "IMG_0105.JPG", "IMG_0106.JPG"})
+        paths.push_back(folder.write(name, "x"));
+    platform::ScriptedOpenFileDialog dialog;
+    form->setOpenDialog(dialog);
+    form->move(10, 10);
+    form->show();
+    dialog.queueSelection(paths);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+    // IMG_0102 pressed and released on IMG_0105.
+    auto centre = [this](int row) {
+        return form->ListBox1->visualItemRect(form->ListBox1->QListWidget::item(row)).center();
+    };
+    QTest::mousePress(form->ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, centre(1));
+    QTest::mouseRelease(form->ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, centre(4));
+    ASSERT_EQ(form->ListBox1->item(4), "IMG_0102.JPG");
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(QProcess::execute(QStringLiteral("import"),
+                                {QStringLiteral("-window"), QStringLiteral("root"),
+                                 QString::fromLocal8Bit(target)}),
+              0);
+}
