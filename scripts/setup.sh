@@ -6,8 +6,8 @@ set -eu
 PACKAGES="
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libjpeg62-turbo-dev libwmf-dev
-  fonts-ipafont-gothic
+  libjpeg62-turbo-dev libwmf-dev libpng-dev libexpat1-dev
+  fonts-ipafont-gothic fonts-urw-base35
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick
 "
@@ -24,5 +24,5 @@ if [ -n "$missing" ]; then
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   echo "Installing:$missing"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
 fi
