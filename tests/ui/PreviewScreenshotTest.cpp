@@ -4,6 +4,7 @@
 //     build/tests/tarnvell_ui_tests --gtest_also_run_disabled_tests
 //     --gtest_filter='*PreviewScreenshot*'
 #include "Form1Fixture.h"
+#include "ScreenshotDriver.h"
 #include "list/FileInformation.h"
 #include "support/TestEnvironment.h"
 #include "ui/Dispmsg.h"
@@ -70,12 +71,5 @@ TEST_F(PreviewScreenshot, DISABLED_MainWindowWithPreviewAndInformationWindow)
     list::ShowFileInformation(form->infoView(), state(), name,
                               list::ReadFileDetails(folder.path(name)));
     form3.move(form->frameGeometry().right() + 10, 60);
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(50);
-    }
-    EXPECT_EQ(QProcess::execute(QStringLiteral("import"),
-                                {QStringLiteral("-window"), QStringLiteral("root"),
-                                 QString::fromLocal8Bit(target)}),
-              0);
+    EXPECT_TRUE(test::saveScreen(target));
 }

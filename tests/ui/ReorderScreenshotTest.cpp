@@ -5,6 +5,7 @@
 //     build/tests/tarnvell_ui_tests --gtest_also_run_disabled_tests
 //     --gtest_filter='*ReorderScreenshot*'
 #include "Form1Fixture.h"
+#include "ScreenshotDriver.h"
 #include "platform/ScriptedOpenFileDialog.h"
 #include "support/TestEnvironment.h"
 #include "ui/controls/ListBoxControl.h"
@@ -44,12 +45,5 @@ TEST_F(ReorderScreenshot, DISABLED_ListAfterADragDown)
     QTest::mousePress(form->ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, centre(1));
     QTest::mouseRelease(form->ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, centre(4));
     ASSERT_EQ(form->ListBox1->item(4), "IMG_0102.JPG");
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(50);
-    }
-    EXPECT_EQ(QProcess::execute(QStringLiteral("import"),
-                                {QStringLiteral("-window"), QStringLiteral("root"),
-                                 QString::fromLocal8Bit(target)}),
-              0);
+    EXPECT_TRUE(test::saveScreen(target));
 }
