@@ -64,11 +64,6 @@ std::vector<std::string> makeFiles(const std::string& folder, int count, size_t 
     return names;
 }
 
-class NoClock : public tarnvell::platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
-
 // One run through BatchRun; returns seconds.
 double timeProgramRun(int mode, const std::string& source, const std::string& dest,
                       const std::vector<std::string>& names)
@@ -76,7 +71,7 @@ double timeProgramRun(int mode, const std::string& source, const std::string& de
     tarnvell::core::JobState state;
     tarnvell::test::FakeMainView view(state);
     tarnvell::platform::ScriptedMessageBoxes boxes;
-    NoClock clock;
+    tarnvell::platform::SystemClock clock;
     tarnvell::core::BatchRun run(state, view, view.naming, boxes, clock);
     tarnvell::test::applyStartupDefaults(state, view);
     view.setFirstLine(Field::Memo1, "IMG_");

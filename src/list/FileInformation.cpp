@@ -1,6 +1,7 @@
 #include "list/FileInformation.h"
 
 #include "list/FileSelection.h"
+#include "platform/AnsiWidth.h"
 #include "platform/DosDateTime.h"
 #include "platform/Error.h"
 #include "platform/FileSize.h"
@@ -29,15 +30,6 @@ public:
 private:
     InfoView& m_view;
 };
-
-std::string asciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 
 } // namespace
 
@@ -90,7 +82,7 @@ void ShowPreview(InfoView& view, const core::JobState& state, const std::string&
 {
     BusyCursor busy(view);
     const std::string path = state.SourceFolder + name;
-    const std::string extension = asciiLower(extensionOf(name));
+    const std::string extension = platform::asciiLower(extensionOf(name));
     QSize size;
     // Image1 is resized only once the picture is known to decode: a damaged
     // picture leaves the last preview as it was, at its size.

@@ -1,5 +1,7 @@
 #include "platform/Collation.h"
 
+#include "platform/LocaleFormats.h"
+
 #include <QCollator>
 #include <QFile>
 #include <QLocale>
@@ -22,18 +24,9 @@ std::unique_ptr<Collators>& cached()
     return collators;
 }
 
-// In the C locale QCollator compares code points; collate as English there so
-// letters still order alphabetically.
-QLocale collationLocale()
-{
-    const QLocale locale;
-    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                           : locale;
-}
-
 Collators& collators()
 {
-    const QLocale locale = collationLocale();
+    const QLocale locale = userLocale();
     std::unique_ptr<Collators>& current = cached();
     if (!current || current->localeName != locale.name()) {
         current = std::make_unique<Collators>(

@@ -13,20 +13,18 @@ bool isCLocale(const QLocale& locale)
     return locale.language() == QLocale::C;
 }
 
-// Texts for the user: the C locale omits the group separator, so counts are
-// written as English would write them there.
-QLocale displayLocale()
-{
-    const QLocale locale;
-    return isCLocale(locale) ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
-}
-
 bool hasFourDigitYear(const QString& format)
 {
     return format.contains(QLatin1String("yyyy"));
 }
 
 } // namespace
+
+QLocale userLocale()
+{
+    const QLocale locale;
+    return isCLocale(locale) ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
 
 QString shortDateFormat()
 {
@@ -54,17 +52,17 @@ QString longTimeFormat()
 
 std::string DateToStr(const QDateTime& value)
 {
-    return displayLocale().toString(value.date(), shortDateFormat()).toStdString();
+    return userLocale().toString(value.date(), shortDateFormat()).toStdString();
 }
 
 std::string TimeToStr(const QDateTime& value)
 {
-    return displayLocale().toString(value.time(), longTimeFormat()).toStdString();
+    return userLocale().toString(value.time(), longTimeFormat()).toStdString();
 }
 
 QDateTime StrToDateTime(const std::string& text)
 {
-    const QLocale locale = displayLocale();
+    const QLocale locale = userLocale();
     const QString input = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
                               .trimmed();
     const QString dateFormat = shortDateFormat();
@@ -91,7 +89,7 @@ QDateTime StrToDateTime(const std::string& text)
 
 std::string formatCount(double value)
 {
-    return displayLocale().toString(value, 'f', 0).toStdString();
+    return userLocale().toString(value, 'f', 0).toStdString();
 }
 
 } // namespace tarnvell::platform

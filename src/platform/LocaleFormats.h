@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <string>
 
 namespace tarnvell::platform {
 
 // Date, time and number texts of the user's locale (QLocale()).
+
+// The user's locale for texts and collation. The C locale writes counts without
+// a group separator and collates by code point, so English stands in for it.
+QLocale userLocale();
 
 // The short date format; yyyy/MM/dd in the C locale.
 QString shortDateFormat();

@@ -2,6 +2,7 @@
 #include "platform/Error.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "support/FakeMainView.h"
+#include "support/FixedClock.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,11 @@ using tarnvell::platform::MsgResult;
 using tarnvell::platform::ScriptedMessageBoxes;
 using tarnvell::test::exists;
 using tarnvell::test::FakeMainView;
+using tarnvell::test::FixedClock;
 using tarnvell::test::readFile;
 using tarnvell::test::TempFolder;
 using Shown = ScriptedMessageBoxes::Shown;
 using Type = ScriptedMessageBoxes::Type;
-
-class FixedClock : public tarnvell::platform::Clock {
-public:
-    QDateTime now() const override { return value; }
-    QDateTime value = QDateTime(QDate(2024, 5, 6), QTime(10, 15, 7));
-};
 
 QDateTime lastWrite(const std::string& path)
 {
@@ -94,7 +90,7 @@ protected:
     JobState state;
     FakeMainView view;
     ScriptedMessageBoxes boxes;
-    FixedClock clock;
+    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 15, 7))};
     BatchRun run;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/HelpViewer.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "support/FixedClock.h"
 #include "ui/Renname1.h"
 
 #include <QDateTime>
@@ -12,17 +13,6 @@
 #include <memory>
 
 namespace tarnvell::test {
-
-// A clock that stands still unless a test moves it.
-class FixedClock : public platform::Clock {
-public:
-    explicit FixedClock(QDateTime now) : m_now(std::move(now)) {}
-    QDateTime now() const override { return m_now; }
-    void set(QDateTime now) { m_now = std::move(now); }
-
-private:
-    QDateTime m_now;
-};
 
 inline QDateTime localTime(int year, int month, int day, int hour, int minute, int second)
 {
