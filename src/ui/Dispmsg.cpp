@@ -1,6 +1,7 @@
 #include "ui/Dispmsg.h"
 
 #include "ui/controls/MemoField.h"
+#include "ui/WindowStyle.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -16,11 +17,6 @@ namespace tarnvell::ui {
 namespace {
 
 constexpr int kDesignPixelsPerInch = 120;
-const QColor kTeal(0, 128, 128);
-const QColor kYellow(255, 255, 0);
-// The window's Japanese font, drawn with IPA P Gothic through the substitution
-// the program installs at start.
-const QString kFontFamily = QStringLiteral("ＭＳ Ｐゴシック");
 
 int screenDensity()
 {
@@ -49,9 +45,7 @@ TForm3::TForm3(CommandChannel edit2, QWidget* parent, int pixelsPerInch)
     setAutoFillBackground(true);
     setColour(this, QPalette::Window, kTeal);
     setColour(this, QPalette::WindowText, Qt::black);
-    QFont font(kFontFamily);
-    font.setPixelSize(scaled(15));
-    setFont(font);
+    setFont(pixelFont(scaled(15), false));
     createControls();
     fitToControls();
 }
@@ -65,12 +59,7 @@ int TForm3::scaled(int designPixels) const
 
 void TForm3::createControls()
 {
-    auto fontOf = [this](int pixels, bool bold) {
-        QFont font(kFontFamily);
-        font.setPixelSize(scaled(pixels));
-        font.setBold(bold);
-        return font;
-    };
+    auto fontOf = [this](int pixels, bool bold) { return pixelFont(scaled(pixels), bold); };
     auto rect = [this](int left, int top, int width, int height) {
         return QRect(scaled(left), scaled(top), scaled(width), scaled(height));
     };

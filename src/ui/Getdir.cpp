@@ -3,6 +3,7 @@
 #include "platform/MinimizeName.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
+#include "ui/WindowStyle.h"
 
 #include <QFile>
 #include <QFrame>
@@ -15,17 +16,8 @@ namespace tarnvell::ui {
 
 namespace {
 
-const QColor Teal(0, 128, 128);
 // The folder display shows the chosen folder shortened to this width.
 constexpr int DisplayWidth = 200;
-
-QFont gothic(int pixelHeight, bool bold)
-{
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
 
 // The style's abort glyph; styles without one get the stop sign of the icon
 // theme, or at last the cancel glyph, which looks alike.
@@ -42,7 +34,7 @@ QIcon abortGlyph(const QStyle* style)
 void paintTeal(QWidget* widget)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Teal);
+    palette.setColor(QPalette::Window, kTeal);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -60,7 +52,7 @@ TForm2::TForm2(FolderWindowHost& host, platform::Volumes& volumes, platform::Mes
                    | Qt::WindowCloseButtonHint);
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(gothic(15, false));
+    setFont(pixelFont(15, false));
     paintTeal(this);
     buildControls();
     openStartFolder();
@@ -80,19 +72,19 @@ void TForm2::buildControls()
     m_edit1 = new QLineEdit(QStringLiteral("Edit1"), this);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_edit1->setGeometry(0, 10, 311, 25);
-    m_edit1->setFont(gothic(17, true));
+    m_edit1->setFont(pixelFont(17, true));
 
     m_driveComboBox1 = new DriveComboBox(this);
     m_driveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     m_driveComboBox1->setGeometry(3, 40, 201, 24);
-    m_driveComboBox1->setFont(gothic(18, true));
+    m_driveComboBox1->setFont(pixelFont(18, true));
 
     const std::vector<std::string> roots = m_volumes.volumeRoots();
     m_driveComboBox1->setRoots(roots);
     m_directoryListBox1 = new DirectoryListBox(m_volumes, roots, this);
     m_directoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     m_directoryListBox1->setGeometry(3, 70, 201, 191);
-    m_directoryListBox1->setFont(gothic(18, true));
+    m_directoryListBox1->setFont(pixelFont(18, true));
 
     m_bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                 QStringLiteral("OK"), this);

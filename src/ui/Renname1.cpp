@@ -5,6 +5,7 @@
 #include "platform/MinimizeName.h"
 #include "ui/MainWindowRules.h"
 #include "ui/PreviewInfoView.h"
+#include "ui/WindowStyle.h"
 #include "ui/controls/ByteText.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"
@@ -28,28 +29,10 @@ namespace tarnvell::ui {
 
 namespace {
 
-const QString kJapaneseFont = QStringLiteral("ＭＳ Ｐゴシック");
-
 // The client area the layout was drawn in: the outer 803 x 589 less a sizeable
 // frame, the caption and the menu bar of the system it was drawn on.
 constexpr int kClientWidth = 795;
 constexpr int kClientHeight = 538;
-
-const QColor kTeal(0, 128, 128);
-const QColor kAqua(0, 255, 255);
-const QColor kYellow(255, 255, 0);
-const QColor kSilver(192, 192, 192);
-const QColor kPanelGrey(224, 224, 224);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-
-QFont pixelFont(int pixels, bool bold, const QString& family = kJapaneseFont)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 // Foreground colour of a control: its own text, group captions and labels. A
 // disabled control keeps the greyed text of the style, so that disabled groups
