@@ -44,6 +44,10 @@ bool holdsAllRows(const QByteArray& head, qint64 fileSize)
         bits = le(head, 28, 2);
         compression = le(head, 30, 4);
     }
+    // Run-length data is stored bottom-up only; a top-down header over it
+    // is a damaged file (Qt would show it upside down).
+    if ((compression == 1 || compression == 2) && height < 0)
+        return false;
     if (compression != 0 && compression != 3)
         return true; // run-length data: Qt's reader checks it as it goes
     // Divide rather than multiply: a header may claim sizes whose product
@@ -52,6 +56,27 @@ bool holdsAllRows(const QByteArray& head, qint64 fileSize)
     if (offset > fileSize)
         return false;
     return stride == 0 || std::llabs(height) <= (fileSize - offset) / stride;
+}
+
+// Many writers leave the fourth byte of a 32-bit bitmap zero: such a picture
+// has no transparency at all, and the system shows it opaque.
+void makeOpaqueWithoutAlpha(QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return;
+    image.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) != 0)
+                return;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] |= 0xFF000000u;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -65,7 +90,10 @@ BitmapPicture::BitmapPicture(const std::string& path)
         throw PictureError(pictureDamagedErrorText(path, "ビットマップ画像"));
     QImageReader reader(&file, "bmp");
     reader.setAutoTransform(false);
-    const QSize declared = reader.size();
+    QSize declared = reader.size();
+    // Qt reports a top-down bitmap's height as its header stores it, negative;
+    // the reader still decodes it the right way up.
+    declared.setHeight(std::abs(declared.height()));
     if (!declared.isValid())
         throw PictureError(pictureDamagedErrorText(path, "ビットマップ画像"));
     // Qt's reader refuses pictures above its allocation limit; say so plainly.
@@ -74,6 +102,7 @@ BitmapPicture::BitmapPicture(const std::string& path)
         throw PictureError(pictureTooLargeErrorText(path));
     if (!reader.read(&m_image) || m_image.isNull())
         throw PictureError(pictureDamagedErrorText(path, "ビットマップ画像"));
+    makeOpaqueWithoutAlpha(m_image);
 }
 
 } // namespace tarnvell::platform

@@ -38,10 +38,13 @@ struct Pen {
     Rgb color;
 };
 
+struct Bitmap;
+
 struct Brush {
     BrushStyle style = BrushStyle::Solid;
     Hatch hatch = Hatch::Horizontal;
     Rgb color;
+    const Bitmap* pattern = nullptr; // the tile of a pattern brush, when it has one
 };
 
 // Everything of the player's drawing state a shape needs. The player keeps the
@@ -61,9 +64,12 @@ enum class ArcKind { Open, Chord, Pie };
 struct Text {
     std::string bytes; // as stored in the metafile, in its character set
     int charset = 0; // the font's character set number (128: Shift-JIS)
+    int pitchAndFamily = 0; // the font's pitch and family byte (family in the high nibble)
     std::string face; // the font's face name, in the same character set
-    double height = 0; // character height in device units
-    double widthRatio = 0; // character width to height; 0 for the font's own
+    double height = 0; // in device units: the character height, or the cell height
+    bool cellHeight = false; // height counts the whole cell (ascent and descent)
+    double averageWidth = 0; // average character width in device units; 0 for the font's own
+    double squeeze = 1; // narrowing that fits a character into its advance
     int weight = 400;
     bool italic = false;
     bool underline = false;

@@ -1,11 +1,10 @@
 #include "platform/pictures/MetafilePicture.h"
 
 #include "platform/pictures/MetafileCanvas.h"
+#include "platform/pictures/MetafileFonts.h"
 #include "platform/pictures/PictureError.h"
 
 #include <QFile>
-#include <QFontDatabase>
-#include <QSet>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,46 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iconv.h>
+#include <map>
 
 namespace tarnvell::platform {
 
 namespace {
 
 constexpr qint64 kMaxMetafileBytes = 64LL * 1024 * 1024;
-constexpr int kShiftJisCharset = 128;
-constexpr int kSymbolCharset = 2;
-
-// A metafile text in its character set, as Unicode. Bytes that do not decode
-// become U+FFFD, so a damaged text still shows where it stands.
-QString decodeText(const std::string& bytes, int charset)
-{
-    if (charset == kSymbolCharset)
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    const char* from = charset == kShiftJisCharset ? "CP932" : "CP1252";
-    iconv_t converter = iconv_open("UTF-8", from);
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    std::string out;
-    std::vector<char> input(bytes.begin(), bytes.end());
-    char* in = input.data();
-    size_t inLeft = input.size();
-    char buffer[256];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-            out.append("\xEF\xBF\xBD");
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(converter);
-    return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
-}
-
 QColor colorOf(wmf::Rgb rgb)
 {
     return QColor(rgb.r, rgb.g, rgb.b);
@@ -81,22 +47,16 @@ double clampCoordinate(double value)
     return std::clamp(value, -1.0e6, 1.0e6);
 }
 
-const QSet<QString>& installedFamilies()
-{
-    static const QSet<QString> families = [] {
-        const QStringList list = QFontDatabase::families();
-        return QSet<QString>(list.begin(), list.end());
-    }();
-    return families;
-}
-
 // Paints the player's shapes onto a QImage, mapping the picture's device
 // rectangle onto the whole image.
 class PainterCanvas : public wmf::Canvas {
 public:
     explicit PainterCanvas(QImage& image) : m_image(image), m_painter(&image)
     {
-        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        // Fills are drawn without antialiasing, as the system draws them:
+        // shapes that meet edge to edge (bands of a gradient) then leave no
+        // seam of half-covered pixels between them. Lines and text are smoothed.
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.setRenderHint(QPainter::TextAntialiasing, true);
         m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     }
@@ -256,15 +216,18 @@ public:
         const double pixelHeight = text.height * m_scaleY;
         if (!(pixelHeight >= 1) || pixelHeight > 4 * std::max(m_image.width(), m_image.height()))
             return;
-        const QString shown = decodeText(text.bytes, text.charset);
-        const QFont font = fontOf(text, pixelHeight);
+        const QString face = wmf::decodeFaceName(text.face, text.charset);
+        const QString shown = wmf::decodeMetafileText(text.bytes, text.charset, face);
+        const Realized realized = realize(text, face, pixelHeight);
         m_painter.save();
-        m_painter.setFont(font);
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        m_painter.setFont(realized.font);
         m_painter.translate(map(text.origin));
         if (text.angle != 0 && std::isfinite(text.angle))
             m_painter.rotate(-text.angle);
+        m_painter.scale(realized.scale * realized.stretch, realized.scale);
         if (state.opaqueBackground) {
-            const QFontMetricsF metrics(font);
+            const QFontMetricsF metrics(realized.font);
             m_painter.fillRect(QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(shown),
                                       metrics.height()),
                                colorOf(state.backgroundColor));
@@ -279,19 +242,39 @@ public:
     {
         if (!m_usable || cropWidth <= 0 || cropHeight <= 0)
             return;
-        const QImage picture = decodeDib(bitmap.dib);
+        const QImage& picture = decoded(bitmap);
         if (picture.isNull())
             return;
         // The crop counts rows from the bottom, as the bitmap stores them.
         const QRect source(cropX, picture.height() - cropY - cropHeight, cropWidth, cropHeight);
-        m_painter.drawImage(mapRect(target), picture, source);
+        // Whole pixels: bands of one picture drawn side by side meet exactly.
+        const QRectF area = mapRect(target);
+        const QRect pixels(QPoint(static_cast<int>(std::lround(area.left())),
+                                  static_cast<int>(std::lround(area.top()))),
+                           QPoint(static_cast<int>(std::lround(area.right())) - 1,
+                                  static_cast<int>(std::lround(area.bottom())) - 1));
+        if (pixels.isEmpty())
+            return;
+        m_painter.drawImage(pixels, picture, source);
     }
 
     double textWidth(const wmf::Text& text) override
     {
+        // Measured at a large size and scaled down: small sizes are hinted.
         constexpr double kProbeHeight = 100;
-        const QFontMetricsF metrics(fontOf(text, kProbeHeight));
-        return metrics.horizontalAdvance(decodeText(text.bytes, text.charset)) / kProbeHeight;
+        const double pixelHeight = text.height * m_scaleY;
+        if (!m_usable || !(pixelHeight > 0) || !std::isfinite(pixelHeight))
+            return 0;
+        const double factor = kProbeHeight / pixelHeight;
+        wmf::Text probe = text;
+        probe.height *= factor;
+        probe.averageWidth *= factor;
+        const QString face = wmf::decodeFaceName(text.face, text.charset);
+        const Realized realized = realize(probe, face, kProbeHeight);
+        const double pixels = QFontMetricsF(realized.font)
+                                  .horizontalAdvance(wmf::decodeMetafileText(text.bytes, text.charset, face)) *
+                              realized.scale * realized.stretch;
+        return pixels / factor / m_scaleX;
     }
 
 private:
@@ -350,6 +333,7 @@ private:
         default: qpen.setJoinStyle(Qt::RoundJoin); break;
         }
         m_painter.setPen(qpen);
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
         return true;
     }
 
@@ -357,6 +341,7 @@ private:
     // the background is opaque), then outlines it with the pen.
     void fillAndStroke(const wmf::State& state, const QPainterPath& path)
     {
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
         const wmf::Brush& brush = state.brush;
         switch (brush.style) {
         case wmf::BrushStyle::None:
@@ -366,8 +351,16 @@ private:
                 m_painter.fillPath(path, colorOf(state.backgroundColor));
             m_painter.fillPath(path, QBrush(colorOf(brush.color), hatchOf(brush.hatch)));
             break;
-        case wmf::BrushStyle::Solid:
         case wmf::BrushStyle::Pattern:
+            // The tile repeats in device pixels from the picture's corner, as
+            // the system lays a pattern brush.
+            if (brush.pattern && !decoded(*brush.pattern).isNull()) {
+                m_painter.fillPath(path, QBrush(decoded(*brush.pattern)));
+                break;
+            }
+            m_painter.fillPath(path, colorOf(brush.color));
+            break;
+        case wmf::BrushStyle::Solid:
             m_painter.fillPath(path, colorOf(brush.color));
             break;
         }
@@ -377,26 +370,64 @@ private:
         }
     }
 
-    static QFont fontOf(const wmf::Text& text, double pixelHeight)
-    {
+    // A font of the text's face at a whole pixel size, the scale that brings
+    // it to the exact height, and the horizontal stretch that gives it the
+    // average character width asked for.
+    struct Realized {
         QFont font;
-        QStringList families;
-        // Only installed families are asked for: a face name from the file
-        // that names none would make the font system search (and cache) a
-        // substitute for every new name.
-        const QString face = decodeText(text.face, text.charset);
-        if (!face.isEmpty() && installedFamilies().contains(face))
-            families << face;
-        if (text.charset == kShiftJisCharset)
-            families << QStringLiteral("IPAPGothic");
-        if (!families.isEmpty())
-            font.setFamilies(families);
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelHeight))));
+        double scale = 1;
+        double stretch = 1;
+    };
+
+    Realized realize(const wmf::Text& text, const QString& face, double pixelHeight)
+    {
+        Realized result;
+        QFont& font = result.font;
+        font.setFamilies(wmf::familiesFor(face, text.charset, text.pitchAndFamily));
         font.setWeight(static_cast<QFont::Weight>(std::clamp(text.weight > 0 ? text.weight : 400, 100, 900)));
         font.setItalic(text.italic);
         font.setUnderline(text.underline);
         font.setStrikeOut(text.strikeOut);
-        return font;
+        font.setKerning(false);
+        double emHeight = pixelHeight;
+        if (text.cellHeight)
+            emHeight *= emPerCell(font);
+        const int pixelSize = std::max(1, static_cast<int>(std::lround(emHeight)));
+        font.setPixelSize(pixelSize);
+        result.scale = emHeight / pixelSize;
+        if (text.averageWidth > 0 && std::isfinite(text.averageWidth)) {
+            const double natural = QFontMetricsF(font).averageCharWidth() * result.scale;
+            if (natural > 0)
+                result.stretch = std::clamp(text.averageWidth * m_scaleX / natural, 0.01, 100.0);
+        }
+        if (text.squeeze > 0 && text.squeeze < 1)
+            result.stretch *= text.squeeze;
+        return result;
+    }
+
+    // A positive font height counts the whole cell, ascent and descent; the
+    // character height the font is set in is that share of it.
+    double emPerCell(const QFont& font)
+    {
+        const QString key = font.key();
+        const auto found = m_emPerCell.find(key);
+        if (found != m_emPerCell.end())
+            return found->second;
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const QFontMetricsF metrics(probe);
+        const double cell = metrics.ascent() + metrics.descent();
+        const double ratio = cell > 0 ? 100 / cell : 1;
+        m_emPerCell.emplace(key, ratio);
+        return ratio;
+    }
+
+    const QImage& decoded(const wmf::Bitmap& bitmap)
+    {
+        auto found = m_decoded.find(&bitmap);
+        if (found == m_decoded.end())
+            found = m_decoded.emplace(&bitmap, decodeDib(bitmap.dib)).first;
+        return found->second;
     }
 
     // A device-independent bitmap from a metafile record, decoded by Qt's BMP
@@ -448,6 +479,8 @@ private:
     double m_originY = 0;
     double m_scaleX = 1;
     double m_scaleY = 1;
+    std::map<QString, double> m_emPerCell;
+    std::map<const wmf::Bitmap*, QImage> m_decoded;
 };
 
 // Rounds a * b / c as the system's MulDiv does; c must not be 0.

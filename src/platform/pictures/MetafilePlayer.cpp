@@ -16,12 +16,23 @@ namespace tarnvell::platform::wmf {
 
 namespace {
 
+// The size a font record asks for, as stored: libwmf keeps only the absolute
+// values and puts the height in for a width of 0, which loses both the kind
+// of height (cell or character) and whether a width was asked for at all.
+struct FontRequest {
+    int16_t height = 0;
+    int16_t width = 0;
+};
+
 // What the callbacks reach through API->device_data.
 struct Player {
     Canvas* canvas = nullptr;
     // Bitmaps handed to the player by bmp_read; all of them are released with
     // the player, also those the player never hands back to bmp_free.
     std::vector<std::unique_ptr<Bitmap>> bitmaps;
+    // One per font record, in file order; the played copy of each record
+    // carries its index in the orientation field, which nothing here reads.
+    std::vector<FontRequest> fonts;
 };
 
 Player& playerOf(wmfAPI* api)
@@ -102,6 +113,8 @@ Brush brushOf(const wmfBrush* brush)
     default: result.hatch = Hatch::Horizontal; break;
     }
     result.color = rgbOf(brush->lbColor);
+    if (result.style == BrushStyle::Pattern)
+        result.pattern = static_cast<const Bitmap*>(brush->bmp.data);
     return result;
 }
 
@@ -130,12 +143,30 @@ std::vector<Point> pointsOf(const wmfD_Coord* points, unsigned count)
     return result;
 }
 
+const FontRequest* requestOf(wmfAPI* api, const wmfFont* font)
+{
+    if (!font || !api->device_data)
+        return nullptr;
+    const auto& fonts = playerOf(api).fonts;
+    const int index = font->lfOrientation;
+    return index >= 0 && static_cast<size_t>(index) < fonts.size() ? &fonts[static_cast<size_t>(index)]
+                                                                   : nullptr;
+}
+
+// libwmf's own width-to-height ratio of the font, which it multiplies into the
+// widths it is given and the squeeze it hands over.
+double libwmfRatio(const wmfFont* font)
+{
+    return font && font->lfHeight != 0 ? static_cast<double>(font->lfWidth) / font->lfHeight : 0;
+}
+
 Text fontOf(const wmfFont* font)
 {
     Text text;
     if (!font)
         return text;
     text.charset = font->lfCharSet;
+    text.pitchAndFamily = font->lfPitchAndFamily;
     if (font->lfFaceName)
         text.face.assign(font->lfFaceName, strnlen(font->lfFaceName, 64));
     text.weight = font->lfWeight;
@@ -146,10 +177,15 @@ Text fontOf(const wmfFont* font)
     return text;
 }
 
+// The player hands the arc's two radial points relative to the ellipse's
+// centre, and in swapped order: what it calls the start is the record's end.
 void drawArc(wmfAPI* api, wmfDrawArc_t* a, ArcKind kind)
 {
-    playerOf(api).canvas->arc(stateOf(a->dc), kind, rectOf(a->TL, a->BR), pointOf(a->start),
-                              pointOf(a->end));
+    const double cx = (static_cast<double>(a->TL.x) + a->BR.x) / 2;
+    const double cy = (static_cast<double>(a->TL.y) + a->BR.y) / 2;
+    const Point start{a->end.x + cx, a->end.y + cy};
+    const Point end{a->start.x + cx, a->start.y + cy};
+    playerOf(api).canvas->arc(stateOf(a->dc), kind, rectOf(a->TL, a->BR), start, end);
 }
 
 // Device-layer callbacks.
@@ -299,10 +335,22 @@ void drawText(wmfAPI* api, wmfDrawText_t* t)
 {
     if (!t->str || !t->dc)
         return;
-    Text text = fontOf(t->dc->font);
+    const wmfFont* font = t->dc->font;
+    Text text = fontOf(font);
     text.bytes = t->str;
     text.height = std::isfinite(t->font_height) ? std::fabs(t->font_height) : 0;
     text.origin = pointOf(t->pt);
+    if (const FontRequest* request = requestOf(api, font)) {
+        text.cellHeight = request->height > 0;
+        const double pixelWidth = std::fabs(t->dc->pixel_width);
+        if (request->width != 0 && std::isfinite(pixelWidth))
+            text.averageWidth = std::abs(static_cast<int>(request->width)) * pixelWidth;
+    }
+    // Characters placed one by one come with a narrower ratio when their
+    // advance is smaller than their width.
+    const double ratio = libwmfRatio(font);
+    if (ratio > 0 && std::isfinite(t->font_ratio) && t->font_ratio > 0 && t->font_ratio < ratio)
+        text.squeeze = t->font_ratio / ratio;
     playerOf(api).canvas->text(stateOf(t->dc), text);
 }
 
@@ -311,6 +359,9 @@ void userDataNothing(wmfAPI*, wmfUserData_t*) {}
 // Font callbacks of the lite interface: the painter chooses the real font.
 void fontMap(wmfAPI*, wmfFont*) {}
 
+// The width of the text in a font one device unit high, divided by libwmf's
+// ratio, which it multiplies in again. The width asked for is taken as if the
+// mapping were the same both ways, which it is unless a file stretches itself.
 float stringWidth(wmfAPI* api, wmfFont* font, char* str)
 {
     if (!str || !api->device_data)
@@ -318,7 +369,13 @@ float stringWidth(wmfAPI* api, wmfFont* font, char* str)
     Text text = fontOf(font);
     text.bytes = str;
     text.height = 1;
-    const double width = playerOf(api).canvas->textWidth(text);
+    if (const FontRequest* request = requestOf(api, font)) {
+        text.cellHeight = request->height > 0;
+        if (request->width != 0 && request->height != 0)
+            text.averageWidth = std::fabs(static_cast<double>(request->width) / request->height);
+    }
+    const double ratio = libwmfRatio(font);
+    const double width = playerOf(api).canvas->textWidth(text) / (ratio > 0 ? ratio : 1);
     return std::isfinite(width) ? static_cast<float>(width) : 0.0f;
 }
 
@@ -426,14 +483,50 @@ int16_t frameValue(const uint8_t* data, size_t at)
     return static_cast<int16_t>(data[at] | (data[at + 1] << 8));
 }
 
-// The picture's frame is what the program shows: the bytes are played with a
-// few records in front that map the frame (or the window the metafile sets
-// itself, as the system does) onto a device square of kDeviceExtent units.
+uint16_t get16(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+void set16(std::vector<uint8_t>& bytes, size_t at, int value)
+{
+    bytes[at] = static_cast<uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+// The longer side of the device rectangle the frame is mapped onto; the other
+// side keeps the frame's proportions, so a font or pen measured in one
+// direction is the same size in the other.
 constexpr int kDeviceExtent = 10000;
 
+struct DeviceSize {
+    int width = kDeviceExtent;
+    int height = kDeviceExtent;
+};
+
+DeviceSize deviceSizeOf(int frameWidth, int frameHeight)
+{
+    const double w = std::abs(frameWidth);
+    const double h = std::abs(frameHeight);
+    DeviceSize size;
+    if (w >= h)
+        size.height = std::max(1, static_cast<int>(std::lround(kDeviceExtent * h / w)));
+    else
+        size.width = std::max(1, static_cast<int>(std::lround(kDeviceExtent * w / h)));
+    return size;
+}
+
+// The picture's frame is what the program shows: the bytes are played with a
+// few records in front that map the frame (or the window the metafile sets
+// itself, as the system does) onto the device rectangle. The file's own
+// viewport and mapping-mode records would move or scale the picture out of
+// its frame, so the played copy keeps the mapping in front instead; each font
+// record's size is noted for the text callbacks.
+//
 // libwmf sizes its record buffer by the header's longest-record field, which
 // a damaged file may set to gigabytes: the copy carries the measured value.
-std::vector<uint8_t> withFrameMapping(const uint8_t* data, size_t size, uint32_t longestRecordWords)
+std::vector<uint8_t> withFrameMapping(const uint8_t* data, size_t size, uint32_t longestRecordWords,
+                                      DeviceSize* device, std::vector<FontRequest>* fonts)
 {
     const int left = frameValue(data, 6);
     const int top = frameValue(data, 8);
@@ -441,13 +534,14 @@ std::vector<uint8_t> withFrameMapping(const uint8_t* data, size_t size, uint32_t
     int height = frameValue(data, 12) - top;
     width = std::clamp(width == 0 ? 1 : width, -32768, 32767);
     height = std::clamp(height == 0 ? 1 : height, -32768, 32767);
+    *device = deviceSizeOf(width, height);
 
     std::vector<uint8_t> prefix;
     putRecord(prefix, 0x0103, {8}); // SetMapMode(MM_ANISOTROPIC)
     putRecord(prefix, 0x020B, {top, left}); // SetWindowOrg
     putRecord(prefix, 0x020C, {height, width}); // SetWindowExt
     putRecord(prefix, 0x020D, {0, 0}); // SetViewportOrg
-    putRecord(prefix, 0x020E, {kDeviceExtent, kDeviceExtent}); // SetViewportExt
+    putRecord(prefix, 0x020E, {device->height, device->width}); // SetViewportExt
 
     constexpr size_t kHeadersEnd = 22 + 18;
     std::vector<uint8_t> out(data, data + kHeadersEnd);
@@ -458,7 +552,55 @@ std::vector<uint8_t> withFrameMapping(const uint8_t* data, size_t size, uint32_t
     set32(22 + 6, static_cast<uint32_t>((size - 22 + prefix.size()) / 2)); // file size in words
     set32(22 + 12, std::max<uint32_t>(longestRecordWords, 5)); // longest record in words
     out.insert(out.end(), prefix.begin(), prefix.end());
+    const size_t recordsStart = out.size();
     out.insert(out.end(), data + kHeadersEnd, data + size);
+
+    // The records were checked: each length is at least 3 words and within the file.
+    size_t at = recordsStart;
+    while (at + 6 <= out.size()) {
+        const uint32_t words = static_cast<uint32_t>(get16(out, at)) |
+                               (static_cast<uint32_t>(get16(out, at + 2)) << 16);
+        const uint16_t function = get16(out, at + 4);
+        if (words < 3 || function == 0 || words > (out.size() - at) / 2)
+            break;
+        const size_t parameters = words - 3;
+        const size_t p = at + 6;
+        switch (function) {
+        case 0x0103: // SetMapMode
+            if (parameters >= 1)
+                set16(out, p, 8);
+            break;
+        case 0x020D: // SetViewportOrg
+        case 0x0211: // OffsetViewportOrg
+            if (parameters >= 2) {
+                set16(out, p, 0);
+                set16(out, p + 2, 0);
+            }
+            break;
+        case 0x020E: // SetViewportExt
+            if (parameters >= 2) {
+                set16(out, p, device->height);
+                set16(out, p + 2, device->width);
+            }
+            break;
+        case 0x0412: // ScaleViewportExt
+            if (parameters >= 4)
+                for (size_t i = 0; i < 4; ++i)
+                    set16(out, p + 2 * i, 1);
+            break;
+        case 0x02FB: // CreateFontIndirect
+            if (parameters >= 4) {
+                const auto index = fonts->size();
+                fonts->push_back(FontRequest{static_cast<int16_t>(get16(out, p)),
+                                             static_cast<int16_t>(get16(out, p + 2))});
+                set16(out, p + 6, index < 0x7FFF ? static_cast<int>(index) : -1);
+            }
+            break;
+        default:
+            break;
+        }
+        at += static_cast<size_t>(words) * 2;
+    }
     return out;
 }
 
@@ -471,7 +613,9 @@ bool playMetafile(const uint8_t* data, size_t size, Canvas& canvas)
         return false;
     Player player;
     player.canvas = &canvas;
-    const std::vector<uint8_t> mapped = withFrameMapping(data, size, frame.longestRecordWords);
+    DeviceSize device;
+    const std::vector<uint8_t> mapped =
+        withFrameMapping(data, size, frame.longestRecordWords, &device, &player.fonts);
     Api api;
     if (!api.get())
         return false;
@@ -479,12 +623,13 @@ bool playMetafile(const uint8_t* data, size_t size, Canvas& canvas)
     if (!api.open(mapped.data(), mapped.size()))
         return false;
     // The scan gathers the objects and the extent of what is drawn; the extent
-    // is not the picture's frame, which the device square is.
+    // is not the picture's frame, which the device rectangle is.
     wmfD_Rect bounds;
     std::memset(&bounds, 0, sizeof bounds);
     if (wmf_scan(api.get(), 0, &bounds) != wmf_E_None)
         return false;
-    canvas.begin(Rect{Point{0, 0}, Point{kDeviceExtent, kDeviceExtent}});
+    canvas.begin(Rect{Point{0, 0}, Point{static_cast<double>(device.width),
+                                         static_cast<double>(device.height)}});
     if (wmf_play(api.get(), 0, &bounds) != wmf_E_None)
         return false;
     // libwmf must not reach the player's bitmaps after this function returns.
