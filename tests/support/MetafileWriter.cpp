@@ -51,7 +51,7 @@ MetafileWriter& MetafileWriter::record(uint16_t function, const std::vector<uint
     std::vector<uint16_t> r{function};
     r.insert(r.end(), words.begin(), words.end());
     m_records.push_back(r);
-    if (function == 0x02FA || function == 0x02FC || function == 0x02FB)
+    if (function == 0x02FA || function == 0x02FC || function == 0x02FB || function == 0x0142)
         ++m_objects;
     return *this;
 }
@@ -64,6 +64,16 @@ MetafileWriter& MetafileWriter::setWindowOrg(int16_t x, int16_t y)
 MetafileWriter& MetafileWriter::setWindowExt(int16_t width, int16_t height)
 {
     return record(0x020C, {w(height), w(width)});
+}
+
+MetafileWriter& MetafileWriter::setViewportOrg(int16_t x, int16_t y)
+{
+    return record(0x020D, {w(y), w(x)});
+}
+
+MetafileWriter& MetafileWriter::setViewportExt(int16_t width, int16_t height)
+{
+    return record(0x020E, {w(height), w(width)});
 }
 
 MetafileWriter& MetafileWriter::solidBrush(uint32_t rgb)
@@ -83,10 +93,22 @@ MetafileWriter& MetafileWriter::pen(uint16_t style, int16_t width, uint32_t rgb)
 
 MetafileWriter& MetafileWriter::font(int16_t height, uint8_t charset, const std::string& face)
 {
+    FontSpec spec;
+    spec.height = height;
+    spec.charset = charset;
+    spec.face = face;
+    return font(spec);
+}
+
+MetafileWriter& MetafileWriter::font(const FontSpec& spec)
+{
     // Height, width, escapement, orientation, weight; italic/underline;
     // strikeout/charset; out/clip precision; quality/pitch; face name.
-    std::vector<uint16_t> words{w(height), 0, 0, 0, 400, 0, static_cast<uint16_t>(charset << 8), 0, 0};
-    std::string name = face;
+    std::vector<uint16_t> words{w(spec.height), w(spec.width), w(spec.escapement), w(spec.escapement),
+                                spec.weight,
+                                static_cast<uint16_t>((spec.italic ? 1 : 0) | (spec.underline ? 0x100 : 0)),
+                                static_cast<uint16_t>(spec.charset << 8), 0, 0};
+    std::string name = spec.face;
     name.resize(32, '\0');
     for (size_t i = 0; i < name.size(); i += 2)
         words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(name[i]) |
@@ -117,6 +139,26 @@ MetafileWriter& MetafileWriter::polygon(std::initializer_list<std::pair<int16_t,
         words.push_back(w(y));
     }
     return record(0x0324, words);
+}
+
+MetafileWriter& MetafileWriter::arc(ArcKind kind, int16_t left, int16_t top, int16_t right,
+                                    int16_t bottom, int16_t xStart, int16_t yStart, int16_t xEnd,
+                                    int16_t yEnd)
+{
+    return record(static_cast<uint16_t>(kind), {w(yEnd), w(xEnd), w(yStart), w(xStart), w(bottom),
+                                                w(right), w(top), w(left)});
+}
+
+MetafileWriter& MetafileWriter::dibPatternBrush(const std::string& dib)
+{
+    std::vector<uint16_t> words{5, 0}; // BS_DIBPATTERNPT, DIB_RGB_COLORS
+    std::string padded = dib;
+    if (padded.size() % 2)
+        padded.push_back('\0');
+    for (size_t i = 0; i < padded.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(padded[i]) |
+                                              (static_cast<uint8_t>(padded[i + 1]) << 8)));
+    return record(0x0142, words);
 }
 
 MetafileWriter& MetafileWriter::textColor(uint32_t rgb)
@@ -185,6 +227,40 @@ std::string MetafileWriter::bytes() const
     put32(out, 3);
     put16(out, 0);
     return out;
+}
+
+std::string monochromeDib(const std::vector<std::string>& rows, uint32_t colour0, uint32_t colour1)
+{
+    const auto width = static_cast<uint32_t>(rows.empty() ? 0 : rows.front().size());
+    const auto height = static_cast<uint32_t>(rows.size());
+    const uint32_t stride = (width + 31) / 32 * 4;
+    std::string dib;
+    put32(dib, 40);
+    put32(dib, width);
+    put32(dib, height);
+    put16(dib, 1); // planes
+    put16(dib, 1); // bits per pixel
+    put32(dib, 0); // uncompressed
+    put32(dib, stride * height);
+    put32(dib, 0);
+    put32(dib, 0);
+    put32(dib, 2); // colours used
+    put32(dib, 0);
+    // Palette entries are blue, green, red, reserved; COLORREF is 0x00BBGGRR.
+    for (uint32_t colour : {colour0, colour1}) {
+        dib.push_back(static_cast<char>((colour >> 16) & 0xFF));
+        dib.push_back(static_cast<char>((colour >> 8) & 0xFF));
+        dib.push_back(static_cast<char>(colour & 0xFF));
+        dib.push_back('\0');
+    }
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) { // bottom row first
+        std::string bits(stride, '\0');
+        for (size_t x = 0; x < row->size(); ++x)
+            if ((*row)[x] == '1')
+                bits[x / 8] = static_cast<char>(bits[x / 8] | (0x80 >> (x % 8)));
+        dib += bits;
+    }
+    return dib;
 }
 
 std::string truncated(const std::string& bytes, size_t keep)

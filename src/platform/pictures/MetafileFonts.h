@@ -24,10 +24,10 @@ QStringList familiesFor(const QString& face, int charset, int pitchAndFamily);
 QString decodeFaceName(const std::string& bytes, int charset);
 
 // A text of a metafile as Unicode. The bytes of a symbol font (Symbol,
-// Wingdings) stand for the characters that font draws at those codes; others
-// are decoded from the character set's code page. Bytes that do not decode or
-// have no such character become U+FFFD, so a damaged text still shows where
-// it stands.
+// Wingdings) stand for the characters that font draws at those codes, and
+// stay blank where Unicode has no such character or the font is not known;
+// others are decoded from the character set's code page, where bytes that do
+// not decode become U+FFFD, so a damaged text still shows where it stands.
 QString decodeMetafileText(const std::string& bytes, int charset, const QString& face);
 
 } // namespace tarnvell::platform::wmf

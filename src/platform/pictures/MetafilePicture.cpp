@@ -396,7 +396,7 @@ private:
         font.setPixelSize(pixelSize);
         result.scale = emHeight / pixelSize;
         if (text.averageWidth > 0 && std::isfinite(text.averageWidth)) {
-            const double natural = QFontMetricsF(font).averageCharWidth() * result.scale;
+            const double natural = averageCharWidth(font) * result.scale;
             if (natural > 0)
                 result.stretch = std::clamp(text.averageWidth * m_scaleX / natural, 0.01, 100.0);
         }
@@ -420,6 +420,28 @@ private:
         const double ratio = cell > 0 ? 100 / cell : 1;
         m_emPerCell.emplace(key, ratio);
         return ratio;
+    }
+
+    // The average character width the system gives a font and a width in a
+    // font record asks for: the weighted mean over the lower-case letters and
+    // the space that fonts of its time state (newer fonts such as Liberation
+    // state a plain mean over all their characters, which is far wider).
+    double averageCharWidth(const QFont& font)
+    {
+        static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
+                                             56, 17, 4,  49, 56, 71,  31, 10, 18, 3,  18, 2, 166};
+        const QString key = font.key();
+        const auto found = m_averageWidth.find(key);
+        if (found != m_averageWidth.end())
+            return found->second;
+        const QFontMetricsF metrics(font);
+        double sum = 0;
+        for (int i = 0; i < 26; ++i)
+            sum += kWeights[i] * metrics.horizontalAdvance(QChar(u'a' + i));
+        sum += kWeights[26] * metrics.horizontalAdvance(QChar(u' '));
+        const double width = sum / 1000;
+        m_averageWidth.emplace(key, width);
+        return width;
     }
 
     const QImage& decoded(const wmf::Bitmap& bitmap)
@@ -480,6 +502,7 @@ private:
     double m_scaleX = 1;
     double m_scaleY = 1;
     std::map<QString, double> m_emPerCell;
+    std::map<QString, double> m_averageWidth;
     std::map<const wmf::Bitmap*, QImage> m_decoded;
 };
 
