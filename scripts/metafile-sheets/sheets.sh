@@ -3,7 +3,8 @@
 # ("before"), as the work tree draws it ("after") and as ImageMagick's
 # libwmf renderer draws it ("reference"), side by side, 8 files to a sheet.
 #   scripts/metafile-sheets/sheets.sh [before-revision] [box]
-# Output (not part of the project): build/metafile-sheets/.
+# Output (not part of the project): build/metafile-sheets/. The reference
+# renderings and the "before" ones are kept between runs (per revision).
 set -eu
 before=${1:-HEAD}
 box=${2:-220}
@@ -11,25 +12,34 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 corpus=$root/../shared/corpus/files/wmf
 out=$root/build/metafile-sheets
 [ -d "$corpus" ] || { echo "no corpus at $corpus"; exit 1; }
-rm -rf "$out"
+rev=$(git -C "$root" rev-parse "$before")
+if [ "$(cat "$out/before.rev" 2>/dev/null)" != "$rev-$box" ]; then
+    rm -rf "$out/src-before" "$out/before" "$out/render-before"
+fi
+[ "$(cat "$out/reference.box" 2>/dev/null)" = "$box" ] || rm -rf "$out/reference"
+rm -rf "$out/after" "$out/sheets"
 mkdir -p "$out/src-before" "$out/before" "$out/after" "$out/reference" "$out/sheets"
 
 flags="-std=c++20 -O2 -fPIC"
 libs="$(pkg-config --cflags --libs Qt6Gui libwmf) -ljpeg -lwmflite"
-git -C "$root" archive "$before" src/platform/pictures | tar -x -C "$out/src-before"
+if [ ! -x "$out/render-before" ]; then
+    git -C "$root" archive "$rev" src/platform/pictures | tar -x -C "$out/src-before"
+    # shellcheck disable=SC2086
+    g++ $flags -I"$out/src-before/src" -I"$root/src" "$(dirname "$0")/render_wmf.cpp" \
+        "$out"/src-before/src/platform/pictures/*.cpp $libs -o "$out/render-before"
+    "$out/render-before" "$box" "$out/before" "$corpus"/*.wmf > "$out/before.log" 2>/dev/null
+    echo "$rev-$box" > "$out/before.rev"
+fi
 # shellcheck disable=SC2086
-g++ $flags -I"$out/src-before/src" -I"$root/src" "$(dirname "$0")/render_wmf.cpp" "$out"/src-before/src/platform/pictures/*.cpp $libs -o "$out/render-before" &
-# shellcheck disable=SC2086
-g++ $flags -I"$root/src" "$(dirname "$0")/render_wmf.cpp" "$root"/src/platform/pictures/*.cpp $libs -o "$out/render-after"
-wait
-
-"$out/render-before" "$box" "$out/before" "$corpus"/*.wmf > "$out/before.log"
-"$out/render-after" "$box" "$out/after" "$corpus"/*.wmf > "$out/after.log"
+g++ $flags -I"$root/src" "$(dirname "$0")/render_wmf.cpp" "$root"/src/platform/pictures/*.cpp $libs \
+    -o "$out/render-after"
+"$out/render-after" "$box" "$out/after" "$corpus"/*.wmf > "$out/after.log" 2>/dev/null
 for f in "$corpus"/*.wmf; do
     n=$(basename "$f" .wmf)
-    timeout 20 convert "$f" -resize "${box}x${box}" -background white -flatten \
-        "$out/reference/$n.png" 2>/dev/null || true
+    [ -f "$out/reference/$n.png" ] || timeout 20 convert "$f" -resize "${box}x${box}" \
+        -background white -flatten "$out/reference/$n.png" 2>/dev/null || true
 done
+echo "$box" > "$out/reference.box"
 sort -k2 -n -r -t "$(printf '\t')" "$out/after.log" | head -5 > "$out/slowest.txt"
 
 # One row per file: before | after | reference.

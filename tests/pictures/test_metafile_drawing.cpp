@@ -293,3 +293,31 @@ TEST(MetafileDrawing, ShapesThatMeetLeaveNoSeam)
     for (int x = 0; x < 150; ++x)
         ASSERT_EQ(image.pixelColor(x, 75), QColor(Qt::blue)) << "column " << x;
 }
+
+TEST(MetafileDrawing, JapaneseTextPlacedByteByByteKeepsItsCharacters)
+{
+    // 日本語 in the Japanese code page, once as one text and once with the
+    // advance of every byte, which has the characters handed over byte by byte.
+    const std::string japanese = "\x93\xFA\x96\x7B\x8C\xEA";
+    auto inkOf = [&](bool byteByByte) {
+        MetafileWriter wmf = square();
+        wmf.setBkMode(1).textColor(0);
+        wmf.font(-250, 128, "MS Mincho").select(0);
+        if (byteByByte)
+            wmf.extTextOut(50, 300, japanese, {125, 125, 125, 125, 125, 125});
+        else
+            wmf.textOut(50, 300, japanese);
+        const QImage image = render(wmf, 200);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return std::make_pair(dark, inkBounds(image));
+    };
+    const auto [wholeDark, whole] = inkOf(false);
+    const auto [bytesDark, bytes] = inkOf(true);
+    ASSERT_GT(wholeDark, 100);
+    EXPECT_NEAR(static_cast<double>(bytesDark) / wholeDark, 1.0, 0.25);
+    EXPECT_NEAR(bytes.width(), whole.width(), whole.width() / 5);
+    EXPECT_NEAR(bytes.height(), whole.height(), 3);
+}

@@ -185,6 +185,21 @@ MetafileWriter& MetafileWriter::textOut(int16_t x, int16_t y, const std::string&
     return record(0x0521, words);
 }
 
+MetafileWriter& MetafileWriter::extTextOut(int16_t x, int16_t y, const std::string& bytes,
+                                           const std::vector<int16_t>& advances)
+{
+    std::vector<uint16_t> words{w(y), w(x), static_cast<uint16_t>(bytes.size()), 0};
+    std::string padded = bytes;
+    if (padded.size() % 2)
+        padded.push_back('\0');
+    for (size_t i = 0; i < padded.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(padded[i]) |
+                                              (static_cast<uint8_t>(padded[i + 1]) << 8)));
+    for (int16_t advance : advances)
+        words.push_back(w(advance));
+    return record(0x0A32, words);
+}
+
 std::string MetafileWriter::bytes() const
 {
     std::string out;

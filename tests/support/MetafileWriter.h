@@ -55,6 +55,9 @@ public:
     MetafileWriter& textColor(uint32_t rgb);
     MetafileWriter& setBkMode(uint16_t mode);
     MetafileWriter& textOut(int16_t x, int16_t y, const std::string& bytes);
+    // ExtTextOut with the advance of each byte.
+    MetafileWriter& extTextOut(int16_t x, int16_t y, const std::string& bytes,
+                               const std::vector<int16_t>& advances);
 
     // The whole file; the object count is the number of objects created.
     std::string bytes() const;

@@ -33,6 +33,11 @@ struct Player {
     // One per font record, in file order; the played copy of each record
     // carries its index in the orientation field, which nothing here reads.
     std::vector<FontRequest> fonts;
+    // The first byte of a double-byte character, held until its second byte:
+    // text with its character positions is handed over one byte at a time.
+    bool holdingLead = false;
+    State leadState;
+    Text lead;
 };
 
 Player& playerOf(wmfAPI* api)
@@ -331,10 +336,32 @@ void bmpDraw(wmfAPI* api, wmfBMP_Draw_t* d)
     playerOf(api).canvas->bitmap(*bitmap, d->crop.x, d->crop.y, d->crop.w, d->crop.h, target);
 }
 
+bool isLeadByte(int charset, unsigned char byte)
+{
+    switch (charset) {
+    case 128: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); // Shift-JIS
+    case 129: // Hangul
+    case 134: // GB2312
+    case 136: return byte >= 0x81 && byte <= 0xFE; // Big5
+    default: return false;
+    }
+}
+
+void flushLead(Player& player)
+{
+    if (!player.holdingLead)
+        return;
+    player.holdingLead = false;
+    player.canvas->text(player.leadState, player.lead);
+}
+
 void drawText(wmfAPI* api, wmfDrawText_t* t)
 {
-    if (!t->str || !t->dc)
+    Player& player = playerOf(api);
+    if (!t->str || !t->dc) {
+        flushLead(player);
         return;
+    }
     const wmfFont* font = t->dc->font;
     Text text = fontOf(font);
     text.bytes = t->str;
@@ -351,7 +378,25 @@ void drawText(wmfAPI* api, wmfDrawText_t* t)
     const double ratio = libwmfRatio(font);
     if (ratio > 0 && std::isfinite(t->font_ratio) && t->font_ratio > 0 && t->font_ratio < ratio)
         text.squeeze = t->font_ratio / ratio;
-    playerOf(api).canvas->text(stateOf(t->dc), text);
+    if (player.holdingLead) {
+        if (text.bytes.size() == 1 && text.charset == player.lead.charset) {
+            // The character goes where its first byte was placed, unsqueezed:
+            // the byte's own advance says nothing about the whole character.
+            player.holdingLead = false;
+            player.lead.bytes += text.bytes;
+            player.lead.squeeze = 1;
+            player.canvas->text(player.leadState, player.lead);
+            return;
+        }
+        flushLead(player);
+    }
+    if (text.bytes.size() == 1 && isLeadByte(text.charset, static_cast<unsigned char>(text.bytes[0]))) {
+        player.holdingLead = true;
+        player.leadState = stateOf(t->dc);
+        player.lead = text;
+        return;
+    }
+    player.canvas->text(stateOf(t->dc), text);
 }
 
 void userDataNothing(wmfAPI*, wmfUserData_t*) {}
@@ -632,6 +677,7 @@ bool playMetafile(const uint8_t* data, size_t size, Canvas& canvas)
                                          static_cast<double>(device.height)}});
     if (wmf_play(api.get(), 0, &bounds) != wmf_E_None)
         return false;
+    flushLead(player);
     // libwmf must not reach the player's bitmaps after this function returns.
     api.get()->device_data = nullptr;
     return true;
