@@ -38,6 +38,22 @@ records.append(rec(0x0209, 0x8000, 0))
 t = '日本語'.encode('cp932')
 records.append(rec(0x0521, len(t), *text_words(t), 750, 100))
 records.append(rec(0x0A32, 800, 100, len(t), 0, *text_words(t)))
+# The same text with the advance of every byte (handed over byte by byte).
+records.append(rec(0x0A32, 850, 100, len(t), 0, *text_words(t), *([90] * len(t))))
+# A viewport of the file's own, which the frame overrides.
+records.append(rec(0x020D, 30, 40))
+records.append(rec(0x020E, 1500, 1700))
+# A Symbol font with a cell height, a width and an escapement.
+symbol = b'Symbol'.ljust(32, b'\0')
+records.append(rec(0x02FB, 120, 40, 450, 450, 700, 0x0101, 2 << 8, 0, 0, *text_words(symbol)))
+records.append(rec(0x012D, 4))
+records.append(rec(0x0521, 4, *text_words(b'\xa3\xb3D\xe6'), 300, 1200))
+# A pattern brush of an 8 x 8 monochrome bitmap, filling a rectangle.
+pattern = struct.pack('<IiiHHIIiiII', 40, 8, 8, 1, 1, 0, 32, 0, 0, 2, 0) + bytes([255, 255, 255, 0, 0, 0, 255, 0])
+pattern += b''.join(bytes([0xF0 if y % 2 else 0x0F, 0, 0, 0]) for y in range(8))
+records.append(rec(0x0142, 5, 0, *text_words(pattern)))
+records.append(rec(0x012D, 5))
+records.append(rec(0x041B, 1000, 1400, 900, 1100))
 records.append(rec(0x001E))
 records.append(rec(0x0127, 0xFFFF))
 # A 2 x 2, 24-bit device-independent bitmap through StretchDIBits.
@@ -51,5 +67,6 @@ placeable = struct.pack('<IHhhhhHI', 0x9AC6CDD7, 0, 0, 0, 1440, 1080, 1440, 0)
 checksum = 0
 for (w,) in struct.iter_unpack('<H', placeable):
     checksum ^= w
-header = struct.pack('<HHHIHIH', 1, 9, 0x0300, words, 4, maxrec, 0)
+objects = sum(1 for r in records if struct.unpack('<H', r[4:6])[0] in (0x02FA, 0x02FC, 0x02FB, 0x0142))
+header = struct.pack('<HHHIHIH', 1, 9, 0x0300, words, objects, maxrec, 0)
 sys.stdout.buffer.write(placeable + struct.pack('<H', checksum) + header + body)
