@@ -38,60 +38,244 @@ int64_t dateKeyValue(int32_t packed)
     return static_cast<int64_t>(static_cast<uint32_t>(packed));
 }
 
-std::vector<int> collationRanks(const std::vector<std::string>& texts, bool caseSensitive)
+namespace {
+
+// Texts of one length made only of the digits 0-9: the locale comparison orders
+// them like the numbers they spell, which is the order of their bytes.
+bool allDigitsOfOneLength(const std::vector<std::string>& texts)
 {
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const std::string& text : texts)
-        keys.push_back(platform::collationKey(text, caseSensitive));
-    std::vector<int> order(texts.size());
+    for (const std::string& text : texts) {
+        if (text.size() != texts.front().size())
+            return false;
+        for (char c : text) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+    }
+    return true;
+}
+
+// Equal ranks for equal elements, numbered in the order of less.
+template <class Less>
+std::vector<int> ranksBy(size_t count, Less less)
+{
+    std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
-    });
-    std::vector<int> ranks(texts.size());
+    std::sort(order.begin(), order.end(), less);
+    std::vector<int> ranks(count);
     int rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-        const auto here = static_cast<size_t>(order[i]);
-        if (i > 0 && keys[static_cast<size_t>(order[i - 1])].compare(keys[here]) != 0)
+        if (i > 0 && less(order[i - 1], order[i]))
             ++rank;
-        ranks[here] = rank;
+        ranks[static_cast<size_t>(order[i])] = rank;
     }
     return ranks;
 }
 
+} // namespace
+
+std::vector<int> collationRanks(const std::vector<std::string>& texts, bool caseSensitive)
+{
+    if (!texts.empty() && allDigitsOfOneLength(texts)) {
+        // Size and date keys: no collation key needed.
+        return ranksBy(texts.size(), [&](int a, int b) {
+            return texts[static_cast<size_t>(a)] < texts[static_cast<size_t>(b)];
+        });
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const std::string& text : texts)
+        keys.push_back(platform::collationKey(text, caseSensitive));
+    return ranksBy(texts.size(), [&](int a, int b) {
+        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+    });
+}
+
+namespace {
+
+// Counts over positions 0..size-1 with prefix sums and the search for the k-th
+// counted position, each in O(log size).
+class Fenwick {
+public:
+    explicit Fenwick(size_t size) : m_tree(size + 1, 0) {}
+
+    void add(size_t position, int amount)
+    {
+        for (size_t i = position + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += amount;
+    }
+    // The count over positions 0..end-1.
+    int prefix(size_t end) const
+    {
+        int sum = 0;
+        for (size_t i = end; i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+    // The position of the k-th counted one (k from 0), all counts being 0 or 1.
+    size_t kth(int k) const
+    {
+        size_t position = 0;
+        size_t step = 1;
+        while (step * 2 < m_tree.size())
+            step *= 2;
+        for (; step > 0; step /= 2) {
+            if (position + step < m_tree.size() && m_tree[position + step] <= k) {
+                position += step;
+                k -= m_tree[position];
+            }
+        }
+        return position;
+    }
+    void fill()
+    {
+        // Every position counted once: node i covers the lowest set bit of i.
+        for (size_t i = 1; i < m_tree.size(); ++i)
+            m_tree[i] = static_cast<int>(i & (~i + 1));
+    }
+
+private:
+    std::vector<int> m_tree;
+};
+
+// One group of equal keys as the exchange sort treats it. Walking the list in its
+// original order, the group's entries join a queue at the back, and every key
+// that sorts before the group's, met while the queue holds someone, sends the
+// front entry to the back; the queue at the end is the group's order. The queue
+// is kept as a ring in a growing array (a join goes in just before the front), so
+// each entry's place is an insertion index, resolved offline.
+class GroupQueue {
+public:
+    // members: the group's original positions, ascending; rotations[t]: the
+    // number of earlier-sorting keys between member t and member t + 1 (the last:
+    // after it to the end).
+    GroupQueue(const std::vector<int>& members, const std::vector<int>& rotations)
+        : m_members(members), m_slot(members.size()), m_atSlot(members.size())
+    {
+        const size_t m = members.size();
+        std::vector<size_t> insertAt(m);
+        size_t front = 0;
+        for (size_t t = 0; t < m; ++t) {
+            insertAt[t] = front;
+            const size_t size = t + 1;
+            front = (front + 1) % size;
+            front = (front + static_cast<size_t>(rotations[t]) % size) % size;
+        }
+        m_front = front;
+        // Later joins push earlier ones to the right: taken from the last join
+        // back, each lands in the free slot its insertion index counts to.
+        Fenwick free(m);
+        free.fill();
+        for (size_t t = m; t-- > 0;) {
+            const size_t slot = free.kth(static_cast<int>(insertAt[t]));
+            m_slot[t] = slot;
+            m_atSlot[slot] = t;
+            free.add(slot, -1);
+        }
+    }
+
+    // The group's entries in their final order.
+    void appendOrder(std::vector<int>& out) const
+    {
+        const size_t m = m_members.size();
+        std::vector<int> ring(m);
+        for (size_t t = 0; t < m; ++t)
+            ring[m_slot[t]] = m_members[t];
+        for (size_t k = 0; k < m; ++k)
+            out.push_back(ring[(m_front + k) % m]);
+    }
+
+    // Where the t-th entry to join ends in the ring, and who ends in a slot.
+    size_t slot(size_t t) const { return m_slot[t]; }
+    int memberAtSlot(size_t slot) const { return m_members[m_atSlot[slot]]; }
+
+private:
+    std::vector<int> m_members;
+    std::vector<size_t> m_slot;
+    std::vector<size_t> m_atSlot;
+    size_t m_front = 0;
+};
+
+} // namespace
+
 std::vector<int> exchangeSortOrder(const std::vector<int>& ranks, bool descending,
                                    std::vector<int>* keySlots)
 {
-    // The plain exchange sort with the entry of position i held aside during the
-    // inner loop, run on ranks: each comparison of two keys has the sign of the
-    // locale comparison of their texts, but costs one integer compare.
+    // The exchange sort gives the entries by key; only the order inside a group
+    // of equal keys depends on where the entries stood, and that order comes from
+    // the group's queue (GroupQueue). What the key list holds afterwards: slot i
+    // has a key equal to the greatest (ascending; descending: least) of keys
+    // 0..i, and it is the group's entry at the back of that group's queue when
+    // the walk has passed position i.
     const size_t n = ranks.size();
-    std::vector<int> keyRank(ranks);
+    // Ranks turned so that "sorts before" is "smaller", 0..groups-1.
+    std::vector<int> key(ranks);
+    int groups = 0;
+    for (int rank : key)
+        groups = std::max(groups, rank + 1);
     if (descending) {
-        for (int& rank : keyRank)
-            rank = -rank;
+        for (int& k : key)
+            k = groups - 1 - k;
     }
-    std::vector<int> keyOrigin(n);
-    std::vector<int> nameOrigin(n);
-    std::iota(keyOrigin.begin(), keyOrigin.end(), 0);
-    std::iota(nameOrigin.begin(), nameOrigin.end(), 0);
-    for (size_t i = 0; i < n; ++i) {
-        int heldRank = keyRank[i];
-        int heldKey = keyOrigin[i];
-        int heldName = nameOrigin[i];
-        for (size_t j = i + 1; j < n; ++j) {
-            if (heldRank > keyRank[j]) {
-                std::swap(heldRank, keyRank[j]);
-                std::swap(heldKey, keyOrigin[j]);
-                std::swap(heldName, nameOrigin[j]);
+    const auto groupCount = static_cast<size_t>(groups);
+
+    std::vector<std::vector<int>> members(groupCount);
+    std::vector<int> histogram(groupCount, 0);
+    for (size_t p = 0; p < n; ++p) {
+        members[static_cast<size_t>(key[p])].push_back(static_cast<int>(p));
+        ++histogram[static_cast<size_t>(key[p])];
+    }
+    // before[p]: how many entries ahead of p have a key that sorts before p's.
+    std::vector<int> before(n);
+    Fenwick seen(groupCount);
+    for (size_t p = 0; p < n; ++p) {
+        before[p] = seen.prefix(static_cast<size_t>(key[p]));
+        seen.add(static_cast<size_t>(key[p]), 1);
+    }
+
+    std::vector<int> order;
+    order.reserve(n);
+    std::vector<GroupQueue> queues;
+    queues.reserve(groupCount);
+    int sortsBefore = 0; // entries whose key sorts before the group's
+    for (size_t g = 0; g < groupCount; ++g) {
+        const std::vector<int>& group = members[g];
+        std::vector<int> rotations(group.size());
+        for (size_t t = 0; t < group.size(); ++t) {
+            const int next = t + 1 < group.size()
+                ? before[static_cast<size_t>(group[t + 1])]
+                : sortsBefore;
+            rotations[t] = next - before[static_cast<size_t>(group[t])];
+        }
+        queues.emplace_back(group, rotations);
+        queues.back().appendOrder(order);
+        sortsBefore += histogram[g];
+    }
+
+    if (keySlots) {
+        keySlots->assign(n, 0);
+        // Walk the list once; the greatest key so far names the group whose queue
+        // is replayed (joins and rotations as above) to read its back entry.
+        size_t p = 0;
+        while (p < n) {
+            const auto g = static_cast<size_t>(key[p]);
+            const GroupQueue& queue = queues[g];
+            // p is the group's first entry: no greater key came before it.
+            Fenwick present(members[g].size());
+            size_t joined = 0;
+            size_t front = 0;
+            for (; p < n && static_cast<size_t>(key[p]) <= g; ++p) {
+                if (static_cast<size_t>(key[p]) == g) {
+                    present.add(queue.slot(joined), 1);
+                    ++joined;
+                }
+                front = (front + 1) % joined;
+                const size_t back = (front + joined - 1) % joined;
+                (*keySlots)[p] = queue.memberAtSlot(present.kth(static_cast<int>(back)));
             }
         }
-        nameOrigin[i] = heldName;
     }
-    if (keySlots)
-        *keySlots = std::move(keyOrigin);
-    return nameOrigin;
+    return order;
 }
 
 void SortOrders::RadioGroup2Click(int itemIndex)

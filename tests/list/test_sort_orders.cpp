@@ -311,6 +311,85 @@ TEST_F(SortFixture, MatchesTheLiteralExchangeSortOnRandomListsWithTies)
     }
 }
 
+// The exchange sort as written, on integer keys: for each position i and each
+// later j the entries change places when out of order, with the entry of i held
+// aside. Gives where each entry ends (original positions) and what the key list
+// holds afterwards, the reference for exchangeSortOrder.
+struct LiteralOrder {
+    std::vector<int> order;
+    std::vector<int> keySlots;
+};
+
+LiteralOrder literalExchangeSort(const std::vector<int>& ranks, bool descending)
+{
+    const size_t n = ranks.size();
+    LiteralOrder r{std::vector<int>(n), std::vector<int>(n)};
+    for (size_t i = 0; i < n; ++i)
+        r.order[i] = r.keySlots[i] = static_cast<int>(i);
+    const auto outOfOrder = [&](int held, int later) {
+        const int a = ranks[static_cast<size_t>(held)];
+        const int b = ranks[static_cast<size_t>(later)];
+        return descending ? a < b : a > b;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        int key = r.keySlots[i];
+        int name = r.order[i];
+        for (size_t j = i + 1; j < n; ++j) {
+            if (outOfOrder(key, r.keySlots[j])) {
+                std::swap(key, r.keySlots[j]);
+                std::swap(name, r.order[j]);
+            }
+        }
+        r.order[i] = name;
+    }
+    return r;
+}
+
+TEST(ExchangeSortOrder, MatchesTheLiteralLoopOnRandomListsWithManyTies)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        const size_t n = round < 20 ? static_cast<size_t>(round) : random() % 301;
+        // Few distinct keys make long runs of ties; many make ties rare.
+        const int distinct = 1 + static_cast<int>(random() % (round % 3 == 0 ? 4 : n + 1));
+        std::vector<int> ranks(n);
+        for (int& rank : ranks)
+            rank = static_cast<int>(random() % static_cast<unsigned>(distinct));
+        for (bool descending : {false, true}) {
+            std::vector<int> keySlots;
+            const std::vector<int> order =
+                tarnvell::list::exchangeSortOrder(ranks, descending, &keySlots);
+            const LiteralOrder expected = literalExchangeSort(ranks, descending);
+            ASSERT_EQ(order, expected.order) << "round " << round << " descending " << descending;
+            ASSERT_EQ(keySlots, expected.keySlots)
+                << "round " << round << " descending " << descending;
+        }
+    }
+}
+
+TEST(ExchangeSortOrder, NamedCases)
+{
+    struct Case {
+        std::vector<int> ranks;
+        bool descending;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        // Keys 2, 2, 1: ascending carries A past B, descending keeps them.
+        {{1, 1, 0}, false, {2, 1, 0}},
+        {{1, 1, 0}, true, {0, 1, 2}},
+        // b.jpg, a.jpg, c.jpg by name, descending: c.jpg, b.jpg, a.jpg.
+        {{1, 0, 2}, true, {2, 0, 1}},
+        {{}, false, {}},
+        {{0}, true, {0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> keySlots;
+        EXPECT_EQ(tarnvell::list::exchangeSortOrder(c.ranks, c.descending, &keySlots), c.order);
+        EXPECT_EQ(keySlots, literalExchangeSort(c.ranks, c.descending).keySlots);
+    }
+}
+
 TEST(KeyText, PadsToTenCharactersWithTheSignAfterTheZeros)
 {
     EXPECT_EQ(tarnvell::list::keyText(1234), "0000001234");
