@@ -311,6 +311,53 @@ TEST_F(SortFixture, MatchesTheLiteralExchangeSortOnRandomListsWithTies)
     }
 }
 
+TEST_F(SortFixture, EveryOrderMatchesTheLiteralLoopsOnRealFilesWithManyTies)
+{
+    std::mt19937 random(11);
+    // "é" written precomposed and as e + combining accent: different names that
+    // the locale comparison holds equal.
+    const Names alphabet{"a", "A", "b", "\xC3\xA9", "e\xCC\x81", "写真", "10", "9", "-", ""};
+    ASSERT_EQ(tarnvell::platform::AnsiCompareStr(alphabet[3], alphabet[4]), 0);
+    for (int round = 0; round < 10; ++round) {
+        const size_t n = round < 2 ? static_cast<size_t>(round) : random() % 301;
+        Names files;
+        Names names;
+        for (size_t i = 0; i < n; ++i) {
+            const std::string file = "r" + std::to_string(round) + "f" + std::to_string(i);
+            temp.write(file, std::string(random() % 4 * 3, 'x'));
+            // A few dates, two of them within one two-second step, one before 1980.
+            const int pick = static_cast<int>(random() % 4);
+            if (pick == 3)
+                setLocalTime(temp.path(file), 1975, 1, 1);
+            else
+                setLocalTime(temp.path(file), 2020, 1, 1, 12, 0, pick == 2 ? 10 : 4 + pick);
+            files.push_back(file);
+            names.push_back(alphabet[random() % alphabet.size()]
+                            + alphabet[random() % alphabet.size()]);
+        }
+        std::shuffle(files.begin(), files.end(), random);
+
+        for (int item = 3; item <= 6; ++item) {
+            listNames(files);
+            view.list2.clear();
+            if (item <= 4)
+                sorts.MakeSizeKeys();
+            else
+                sorts.MakeDateKeys();
+            const Names keys = view.list2.items();
+            view.list2.clear();
+            EXPECT_EQ(pick(item), literalByKeys(files, keys, item % 2 == 0).list)
+                << "round " << round << " item " << item;
+            EXPECT_EQ(view.list2.items(), literalByKeys(files, keys, item % 2 == 0).keys)
+                << "round " << round << " item " << item;
+        }
+        listNames(names);
+        const Literal expected = literalNameDesc(names);
+        EXPECT_EQ(pick(2), expected.list) << "round " << round;
+        EXPECT_EQ(view.list2.items(), expected.keys) << "round " << round;
+    }
+}
+
 // The exchange sort as written, on integer keys: for each position i and each
 // later j the entries change places when out of order, with the entry of i held
 // aside. Gives where each entry ends (original positions) and what the key list
