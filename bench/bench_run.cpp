@@ -19,6 +19,7 @@
 #include "ui/controls/MemoField.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>

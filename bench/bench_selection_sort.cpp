@@ -10,7 +10,8 @@
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   bench_selection_sort [files ...]    (default 1000 10000 100000)
-//   BENCH_ROUNDS=n (default 3): each figure is the best of n rounds.
+//   BENCH_ROUNDS=n (default 3): each figure is the best of n rounds, in CPU time
+//   (user + system) of the process.
 #include "list/SortOrders.h"
 #include "platform/HelpViewer.h"
 #include "platform/ScriptedMessageBoxes.h"
@@ -25,7 +26,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -42,12 +43,20 @@ using namespace tarnvell;
 
 namespace {
 
+// CPU time (user + system) of this process, in ms: the machine may be busy with
+// other work, and wall time would measure that too.
+double processMilliseconds()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double millisecondsOf(const std::function<void()>& step)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processMilliseconds();
     step();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return processMilliseconds() - start;
 }
 
 // Resident and peak resident memory of this process, in MB.
@@ -221,7 +230,7 @@ int main(int argc, char** argv)
         if (!benchmark(counts[c], rounds, figures[c]))
             return 1;
     }
-    std::printf("best of %d rounds, ms (memory in MB)\n%-40s", rounds, "step");
+    std::printf("best of %d rounds, CPU ms (memory in MB)\n%-40s", rounds, "step");
     for (int count : counts)
         std::printf(" %10d", count);
     std::printf("\n");

@@ -94,11 +94,22 @@ std::vector<int> collationRanks(const std::vector<std::string>& texts, bool case
 namespace {
 
 // Counts over positions 0..size-1 with prefix sums and the search for the k-th
-// counted position, each in O(log size).
+// counted position, each in O(log size). reset() keeps the storage, so one
+// tree serves many small groups without allocating.
 class Fenwick {
 public:
-    explicit Fenwick(size_t size) : m_tree(size + 1, 0) {}
-
+    void reset(size_t size, bool allCounted)
+    {
+        m_tree.assign(size + 1, 0);
+        if (allCounted) {
+            // Node i covers the lowest set bit of i positions.
+            for (size_t i = 1; i <= size; ++i)
+                m_tree[i] = static_cast<int>(i & (~i + 1));
+        }
+        m_top = 1;
+        while (m_top * 2 <= size)
+            m_top *= 2;
+    }
     void add(size_t position, int amount)
     {
         for (size_t i = position + 1; i < m_tree.size(); i += i & (~i + 1))
@@ -116,10 +127,7 @@ public:
     size_t kth(int k) const
     {
         size_t position = 0;
-        size_t step = 1;
-        while (step * 2 < m_tree.size())
-            step *= 2;
-        for (; step > 0; step /= 2) {
+        for (size_t step = m_top; step > 0; step /= 2) {
             if (position + step < m_tree.size() && m_tree[position + step] <= k) {
                 position += step;
                 k -= m_tree[position];
@@ -127,73 +135,10 @@ public:
         }
         return position;
     }
-    void fill()
-    {
-        // Every position counted once: node i covers the lowest set bit of i.
-        for (size_t i = 1; i < m_tree.size(); ++i)
-            m_tree[i] = static_cast<int>(i & (~i + 1));
-    }
 
 private:
     std::vector<int> m_tree;
-};
-
-// One group of equal keys as the exchange sort treats it. Walking the list in its
-// original order, the group's entries join a queue at the back, and every key
-// that sorts before the group's, met while the queue holds someone, sends the
-// front entry to the back; the queue at the end is the group's order. The queue
-// is kept as a ring in a growing array (a join goes in just before the front), so
-// each entry's place is an insertion index, resolved offline.
-class GroupQueue {
-public:
-    // members: the group's original positions, ascending; rotations[t]: the
-    // number of earlier-sorting keys between member t and member t + 1 (the last:
-    // after it to the end).
-    GroupQueue(const std::vector<int>& members, const std::vector<int>& rotations)
-        : m_members(members), m_slot(members.size()), m_atSlot(members.size())
-    {
-        const size_t m = members.size();
-        std::vector<size_t> insertAt(m);
-        size_t front = 0;
-        for (size_t t = 0; t < m; ++t) {
-            insertAt[t] = front;
-            const size_t size = t + 1;
-            front = (front + 1) % size;
-            front = (front + static_cast<size_t>(rotations[t]) % size) % size;
-        }
-        m_front = front;
-        // Later joins push earlier ones to the right: taken from the last join
-        // back, each lands in the free slot its insertion index counts to.
-        Fenwick free(m);
-        free.fill();
-        for (size_t t = m; t-- > 0;) {
-            const size_t slot = free.kth(static_cast<int>(insertAt[t]));
-            m_slot[t] = slot;
-            m_atSlot[slot] = t;
-            free.add(slot, -1);
-        }
-    }
-
-    // The group's entries in their final order.
-    void appendOrder(std::vector<int>& out) const
-    {
-        const size_t m = m_members.size();
-        std::vector<int> ring(m);
-        for (size_t t = 0; t < m; ++t)
-            ring[m_slot[t]] = m_members[t];
-        for (size_t k = 0; k < m; ++k)
-            out.push_back(ring[(m_front + k) % m]);
-    }
-
-    // Where the t-th entry to join ends in the ring, and who ends in a slot.
-    size_t slot(size_t t) const { return m_slot[t]; }
-    int memberAtSlot(size_t slot) const { return m_members[m_atSlot[slot]]; }
-
-private:
-    std::vector<int> m_members;
-    std::vector<size_t> m_slot;
-    std::vector<size_t> m_atSlot;
-    size_t m_front = 0;
+    size_t m_top = 1;
 };
 
 } // namespace
@@ -201,14 +146,22 @@ private:
 std::vector<int> exchangeSortOrder(const std::vector<int>& ranks, bool descending,
                                    std::vector<int>* keySlots)
 {
-    // The exchange sort gives the entries by key; only the order inside a group
-    // of equal keys depends on where the entries stood, and that order comes from
-    // the group's queue (GroupQueue). What the key list holds afterwards: slot i
-    // has a key equal to the greatest (ascending; descending: least) of keys
-    // 0..i, and it is the group's entry at the back of that group's queue when
-    // the walk has passed position i.
+    // The exchange sort leaves the entries by key; only the order inside a group
+    // of equal keys depends on where the entries stood. That order is a queue:
+    // walking the list in its original order, the group's entries join at the
+    // back, and every key that sorts before the group's, met while the queue
+    // holds someone, sends the front entry to the back; the queue at the end is
+    // the group's order. Between two entries of the group only the number of
+    // such keys counts (one pass with a Fenwick tree over the keys gives it).
+    // The queue is kept as a ring in a growing array, a join going in just
+    // before the front, so each entry's place in the final ring follows from its
+    // insertion index, resolved offline from the last join back.
+    //
+    // What the key list holds afterwards: slot i has a key equal to the greatest
+    // (descending: least) of keys 0..i, and it is the entry at the back of that
+    // group's queue once the walk has passed position i.
     const size_t n = ranks.size();
-    // Ranks turned so that "sorts before" is "smaller", 0..groups-1.
+    // Keys turned so that "sorts before" is "smaller", 0..groups-1.
     std::vector<int> key(ranks);
     int groups = 0;
     for (int rank : key)
@@ -218,38 +171,67 @@ std::vector<int> exchangeSortOrder(const std::vector<int>& ranks, bool descendin
             k = groups - 1 - k;
     }
     const auto groupCount = static_cast<size_t>(groups);
+    const auto group = [&](size_t p) { return static_cast<size_t>(key[p]); };
 
-    std::vector<std::vector<int>> members(groupCount);
-    std::vector<int> histogram(groupCount, 0);
-    for (size_t p = 0; p < n; ++p) {
-        members[static_cast<size_t>(key[p])].push_back(static_cast<int>(p));
-        ++histogram[static_cast<size_t>(key[p])];
+    // The members of each group, ascending, in one array: group g at
+    // start[g] .. start[g + 1] - 1.
+    std::vector<int> start(groupCount + 1, 0);
+    for (size_t p = 0; p < n; ++p)
+        ++start[group(p) + 1];
+    for (size_t g = 0; g < groupCount; ++g)
+        start[g + 1] += start[g];
+    std::vector<int> member(n);
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (size_t p = 0; p < n; ++p)
+            member[static_cast<size_t>(next[group(p)]++)] = static_cast<int>(p);
     }
     // before[p]: how many entries ahead of p have a key that sorts before p's.
     std::vector<int> before(n);
-    Fenwick seen(groupCount);
+    Fenwick tree;
+    tree.reset(groupCount, false);
     for (size_t p = 0; p < n; ++p) {
-        before[p] = seen.prefix(static_cast<size_t>(key[p]));
-        seen.add(static_cast<size_t>(key[p]), 1);
+        before[p] = tree.prefix(group(p));
+        tree.add(group(p), 1);
     }
 
+    // slot[start[g] + t]: the ring slot where the group's t-th member ends;
+    // atSlot[start[g] + s]: the member in ring slot s.
+    std::vector<int> slot(n);
+    std::vector<int> atSlot(n);
     std::vector<int> order;
     order.reserve(n);
-    std::vector<GroupQueue> queues;
-    queues.reserve(groupCount);
-    int sortsBefore = 0; // entries whose key sorts before the group's
+    std::vector<size_t> insertAt;
     for (size_t g = 0; g < groupCount; ++g) {
-        const std::vector<int>& group = members[g];
-        std::vector<int> rotations(group.size());
-        for (size_t t = 0; t < group.size(); ++t) {
-            const int next = t + 1 < group.size()
-                ? before[static_cast<size_t>(group[t + 1])]
-                : sortsBefore;
-            rotations[t] = next - before[static_cast<size_t>(group[t])];
+        const auto first = static_cast<size_t>(start[g]);
+        const size_t m = static_cast<size_t>(start[g + 1]) - first;
+        if (m == 1) {
+            slot[first] = 0;
+            atSlot[first] = member[first];
+            order.push_back(member[first]);
+            continue;
         }
-        queues.emplace_back(group, rotations);
-        queues.back().appendOrder(order);
-        sortsBefore += histogram[g];
+        insertAt.resize(m);
+        size_t front = 0;
+        for (size_t t = 0; t < m; ++t) {
+            insertAt[t] = front;
+            const size_t size = t + 1;
+            // After the last member: every earlier-sorting key to the end.
+            const int next = t + 1 < m ? before[static_cast<size_t>(member[first + t + 1])]
+                                       : start[g];
+            const auto rotations =
+                static_cast<size_t>(next - before[static_cast<size_t>(member[first + t])]);
+            front = (front + 1 + rotations % size) % size;
+        }
+        tree.reset(m, true);
+        for (size_t t = m; t-- > 0;) {
+            const size_t s = tree.kth(static_cast<int>(insertAt[t]));
+            slot[first + t] = static_cast<int>(s);
+            atSlot[first + s] = member[first + t];
+            tree.add(s, -1);
+        }
+        for (size_t k = 0; k < m; ++k)
+            order.push_back(atSlot[first + (front + k) % m]);
     }
 
     if (keySlots) {
@@ -258,20 +240,20 @@ std::vector<int> exchangeSortOrder(const std::vector<int>& ranks, bool descendin
         // is replayed (joins and rotations as above) to read its back entry.
         size_t p = 0;
         while (p < n) {
-            const auto g = static_cast<size_t>(key[p]);
-            const GroupQueue& queue = queues[g];
-            // p is the group's first entry: no greater key came before it.
-            Fenwick present(members[g].size());
+            // p is its group's first entry: no greater key came before it.
+            const size_t g = group(p);
+            const auto first = static_cast<size_t>(start[g]);
+            tree.reset(static_cast<size_t>(start[g + 1]) - first, false);
             size_t joined = 0;
             size_t front = 0;
-            for (; p < n && static_cast<size_t>(key[p]) <= g; ++p) {
-                if (static_cast<size_t>(key[p]) == g) {
-                    present.add(queue.slot(joined), 1);
+            for (; p < n && group(p) <= g; ++p) {
+                if (group(p) == g) {
+                    tree.add(static_cast<size_t>(slot[first + joined]), 1);
                     ++joined;
                 }
                 front = (front + 1) % joined;
                 const size_t back = (front + joined - 1) % joined;
-                (*keySlots)[p] = queue.memberAtSlot(present.kth(static_cast<int>(back)));
+                (*keySlots)[p] = atSlot[first + tree.kth(static_cast<int>(back))];
             }
         }
     }
