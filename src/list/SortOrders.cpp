@@ -82,10 +82,7 @@ std::vector<int> collationRanks(const std::vector<std::string>& texts, bool case
             return texts[static_cast<size_t>(a)] < texts[static_cast<size_t>(b)];
         });
     }
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const std::string& text : texts)
-        keys.push_back(platform::collationKey(text, caseSensitive));
+    const std::vector<QCollatorSortKey> keys = platform::collationKeys(texts, caseSensitive);
     return ranksBy(texts.size(), [&](int a, int b) {
         return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
     });
