@@ -48,11 +48,15 @@ TEST(RunTargetName, EveryBoxAndTheEndShowTheNameOfTheFileInQuestion)
         form.ListBox1->add(name);
     form.state().FileCount = 4;
     form.state().SourceFolder = files.folder();
+    // The folder and count displays enable the execute button.
+    form.setFirstLine(core::Field::Memo5, form.minimizeName(files.folder(), 250));
+    form.setFirstLine(core::Field::Memo6, "4");
     form.setFirstLine(core::Field::Memo1, "IMG_");
     form.setFirstLine(core::Field::Memo3, "txt");
     form.setFirstLine(core::Field::Memo7, "2");
     form.E2->trigger(); // a question for each file
 
+    ASSERT_TRUE(form.Button3->isEnabled());
     form.Button3->click();
 
     // a, b, c asked; c's rename failed; d asked.
