@@ -3,13 +3,23 @@
 // calls on the same kind of files. Prints both times (CPU time of the process,
 // user + system, best of several rounds) and their ratio.
 //
-//   bench_run [rename|move|copy ...]   (default: all three)
+// The window cases (window-rename-10k, window-rename-100k) make the run through
+// the real main window, as a user starts it: files chosen through the dialog,
+// name part typed, no confirmation, the execute button clicked.
+//
+//   bench_run [rename|move|copy|window-rename-10k|window-rename-100k ...]
+//   (default: all)
 
 #include "core/BatchRun.h"
+#include "platform/HelpViewer.h"
 #include "platform/ScriptedMessageBoxes.h"
+#include "platform/ScriptedOpenFileDialog.h"
 #include "support/FakeMainView.h"
+#include "ui/Renname1.h"
+#include "ui/controls/MemoField.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -151,11 +161,76 @@ void report(const char* what, double program, double plain, double target)
                 ratio <= target ? "ok" : "OVER");
 }
 
+// A rename run of the files through the real main window: selected through the
+// (scripted) open-file dialog, name part "IMG_" and 8 digits typed, no
+// confirmation, no time stamp, then the execute button. Returns seconds for the
+// click alone.
+double timeWindowRename(const std::string& source, const std::vector<std::string>& names)
+{
+    tarnvell::platform::ScriptedMessageBoxes boxes;
+    tarnvell::platform::RecordingHelpViewer help;
+    tarnvell::platform::SystemClock clock;
+    tarnvell::platform::ScriptedOpenFileDialog dialog;
+    tarnvell::ui::TForm1 form(boxes, help, clock);
+    form.setOpenDialog(dialog);
+    form.show();
+    QApplication::processEvents();
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names)
+        paths.push_back(source + name);
+    dialog.queueSelection(paths);
+    form.Button1Click();
+    form.N1Click();
+    form.Memo1->setFirstLine("IMG_");
+    form.Memo2->setFirstLine("8");
+    if (form.state().FileCount != static_cast<int>(names.size()) || form.state().StampMode != 1) {
+        std::fprintf(stderr, "window not ready for the run\n");
+        std::exit(1);
+    }
+    const double start = processSeconds();
+    form.Button3->click();
+    const double seconds = processSeconds() - start;
+    if (!boxes.shown().empty() || form.state().FileCount != 0) {
+        std::fprintf(stderr, "window run went wrong: %s\n",
+                     boxes.shown().empty() ? "" : boxes.shown()[0].text.c_str());
+        std::exit(1);
+    }
+    QApplication::processEvents();
+    return seconds;
+}
+
+// The window rename against the bare renameat2 loop, best of the rounds, on fresh
+// files each time, the two taking turns to go first.
+void benchWindowRename(const std::string& base, int files, int rounds)
+{
+    double bestWindow = 1e9;
+    double bestPlain = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        for (int order = 0; order < 2; ++order) {
+            const bool windowTurn = (order + round) % 2 == 0;
+            const std::string tag = "w" + std::to_string(files) + "-" + std::to_string(round)
+                + std::to_string(order);
+            const std::string src = makeFolder(base, "src" + tag);
+            const auto names = makeFiles(src, files, 100);
+            const double seconds =
+                windowTurn ? timeWindowRename(src, names) : timePlainRename(src, src, names);
+            (windowTurn ? bestWindow : bestPlain) =
+                std::min(windowTurn ? bestWindow : bestPlain, seconds);
+            std::system(("rm -rf '" + src + "'").c_str());
+        }
+    }
+    const std::string what = "rename through the window, " + std::to_string(files);
+    report(what.c_str(), bestWindow, bestPlain, 1.1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir temp(QStringLiteral("/tmp/tarnvell-bench-XXXXXX"));
     const std::string base = temp.path().toStdString() + "/";
     const int kRounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 5;
@@ -203,6 +278,14 @@ int main(int argc, char** argv)
             }
         }
         report(c.what, bestProgram, bestPlain, c.target);
+    }
+    for (const int files : {10000, 100000}) {
+        const std::string key = files == 10000 ? "window-rename-10k" : "window-rename-100k";
+        bool wanted = argc == 1;
+        for (int i = 1; i < argc; ++i)
+            wanted = wanted || key == argv[i];
+        if (wanted)
+            benchWindowRename(base, files, files >= 100000 ? std::min(kRounds, 2) : kRounds);
     }
     return 0;
 }

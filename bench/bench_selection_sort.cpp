@@ -1,27 +1,38 @@
-// The file selection and the seven sort orders on a folder of 10,000 files,
-// through the real main window: the selection's work once the dialog returns
-// (list filled, proposals, settings fields and displays) and each order picked
-// in the sort selector, in selector order. Targets: selection under 100 ms,
-// each order under 250 ms. Runs on the offscreen platform unless
-// QT_QPA_PLATFORM says otherwise.
+// Every step of the working list at 1,000, 10,000 and 100,000 files, through the
+// real main window: the selection's work once the dialog returns (list filled,
+// proposals, settings fields and displays) with the names arriving in the
+// list's order, shuffled into a list that sorts itself, and into one that does
+// not; the size and date keys alone; each of the seven orders picked in the
+// sort selector (keys read included); the display of the list; a drag from the
+// top to the bottom; an exclusion; and the resident memory. Targets: each order
+// at most 50 ms on 10,000 and 500 ms on 100,000 files, a selection at most 1 s
+// and the resident memory at most 100 MB with 100,000 entries. Runs on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
-//   bench_selection_sort [files] [rounds]
+//   bench_selection_sort [files ...]    (default 1000 10000 100000)
+//   BENCH_ROUNDS=n (default 3): each figure is the best of n rounds, in CPU time
+//   (user + system) of the process.
+#include "list/SortOrders.h"
 #include "platform/HelpViewer.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/ScriptedOpenFileDialog.h"
 #include "ui/Renname1.h"
+#include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/RadioGroup.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -32,21 +43,47 @@ using namespace tarnvell;
 
 namespace {
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
+// CPU time (user + system) of this process, in ms: the machine may be busy with
+// other work, and wall time would measure that too.
+double processMilliseconds()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    struct timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Files IMG_00000.jpg ... in a shuffled dialog order, with sizes and dates
-// spread so every key order has real work (and some ties) to do.
+double millisecondsOf(const std::function<void()>& step)
+{
+    const double start = processMilliseconds();
+    step();
+    return processMilliseconds() - start;
+}
+
+// Resident and peak resident memory of this process, in MB.
+std::pair<double, double> residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    double rss = 0;
+    double peak = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            rss = std::atof(line.c_str() + 6) / 1024;
+        else if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::atof(line.c_str() + 6) / 1024;
+    }
+    return {rss, peak};
+}
+
+// Files IMG_00000.jpg ... with sizes and dates spread so every key order has
+// real work (and ties) to do; returned in name order.
 std::vector<std::string> makeFiles(const std::string& folder, int count)
 {
     std::mt19937 random(42);
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "IMG_%05d.jpg", i);
+        std::snprintf(name, sizeof name, "IMG_%06d.jpg", i);
         const std::string path = folder + name;
         const int handle = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
         if (handle < 0 || ftruncate(handle, static_cast<off_t>(random() % 50000)) != 0) {
@@ -59,8 +96,119 @@ std::vector<std::string> makeFiles(const std::string& folder, int count)
         close(handle);
         paths.push_back(path);
     }
-    std::shuffle(paths.begin(), paths.end(), random);
     return paths;
+}
+
+// Best time of each step over the rounds, in the order the steps first ran.
+class Figures {
+public:
+    void add(const std::string& step, double ms)
+    {
+        if (m_best.find(step) == m_best.end()) {
+            m_steps.push_back(step);
+            m_best[step] = ms;
+        }
+        m_best[step] = std::min(m_best[step], ms);
+    }
+    const std::vector<std::string>& steps() const { return m_steps; }
+    double best(const std::string& step) const
+    {
+        const auto found = m_best.find(step);
+        return found == m_best.end() ? -1 : found->second;
+    }
+
+private:
+    std::vector<std::string> m_steps;
+    std::map<std::string, double> m_best;
+};
+
+bool fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    return false;
+}
+
+bool benchmark(int count, int rounds, Figures& figures)
+{
+    QTemporaryDir temp;
+    const std::string folder = QFile::encodeName(temp.path()).toStdString() + "/";
+    const std::vector<std::string> inOrder = makeFiles(folder, count);
+    std::vector<std::string> shuffled = inOrder;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingHelpViewer help;
+    platform::SystemClock clock;
+    platform::ScriptedOpenFileDialog dialog;
+    ui::TForm1 form(boxes, help, clock);
+    form.setOpenDialog(dialog);
+    form.show();
+    QApplication::processEvents();
+
+    const auto select = [&](const std::vector<std::string>& paths, bool listSorts) {
+        form.ListBox1->setSorted(listSorts);
+        dialog.queueSelection(paths);
+        return millisecondsOf([&] { form.Button1Click(); });
+    };
+    const char* const orders[] = {"order OFF", "order name ascending", "order name descending",
+                                  "order size ascending", "order size descending",
+                                  "order date ascending", "order date descending"};
+    for (int round = 0; round < rounds; ++round) {
+        // A list that sorts itself, as after start-up, and one that does not.
+        figures.add("selection, in order, list sorted", select(inOrder, true));
+        figures.add("selection, shuffled, list sorted", select(shuffled, true));
+        figures.add("selection, shuffled, list unsorted", select(shuffled, false));
+        if (form.state().FileCount != count || !boxes.shown().empty())
+            return fail("selection went wrong");
+        const auto [rss, peak] = residentMegabytes();
+        figures.add("memory MB, list filled (resident)", rss);
+        (void)peak;
+
+        list::SortOrders sorts(form.state(), form);
+        figures.add("keys, size", millisecondsOf([&] {
+                        form.ListBox2->clear();
+                        sorts.MakeSizeKeys();
+                    }));
+        figures.add("keys, date", millisecondsOf([&] {
+                        form.ListBox2->clear();
+                        sorts.MakeDateKeys();
+                    }));
+
+        for (int order = 0; order < 7; ++order) {
+            form.RadioGroup2->setItemIndex(order);
+            figures.add(orders[order], millisecondsOf([&] { form.RadioGroup2Click(); }));
+        }
+        if (!boxes.shown().empty())
+            return fail("a sort order failed");
+        const auto [sortedRss, sortedPeak] = residentMegabytes();
+        figures.add("memory MB, after the orders (resident)", sortedRss);
+        figures.add("memory MB, peak", sortedPeak);
+
+        figures.add("display of the list", millisecondsOf([&] {
+                        form.ListBox1->viewport()->repaint();
+                    }));
+
+        // A drag of the first entry to the last, then an exclusion of the first.
+        ui::ListBoxControl& list = *form.ListBox1;
+        figures.add("drag, first to last", millisecondsOf([&] {
+                        list.setSelectedIndex(0);
+                        const QPoint top = list.visualRect(list.model()->index(0, 0)).center();
+                        form.ListBox1MD(Qt::LeftButton, Qt::NoModifier, top);
+                        list.setSelectedIndex(count - 1);
+                        form.ListBox1Click();
+                    }));
+        if (list.item(count - 1) == list.item(0))
+            return fail("the drag did nothing");
+        figures.add("exclusion of the first entry", millisecondsOf([&] {
+                        form.state().ClickIndex = 0;
+                        form.Edit2->setTextBytes("");
+                        form.Edit2->setTextBytes("1");
+                    }));
+        if (form.state().FileCount != count - 1 || !boxes.shown().empty())
+            return fail("the exclusion went wrong");
+        form.Edit2->setTextBytes("");
+    }
+    return true;
 }
 
 } // namespace
@@ -70,55 +218,27 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
+    if (counts.empty())
+        counts = {1000, 10000, 100000};
+    const int rounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 3;
 
-    QTemporaryDir temp;
-    const std::string folder = QFile::encodeName(temp.path()).toStdString() + "/";
-    const std::vector<std::string> paths = makeFiles(folder, count);
-
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingHelpViewer help;
-    platform::SystemClock clock;
-    platform::ScriptedOpenFileDialog dialog;
-    ui::TForm1 form(boxes, help, clock);
-    form.setOpenDialog(dialog);
-    form.show();
-
-    const char* const orders[] = {"OFF", "name ascending", "name descending", "size ascending",
-                                  "size descending", "date ascending", "date descending"};
-    std::printf("%d files, %d rounds (best, worst in ms)\n", count, rounds);
-    std::vector<double> best(8, 1e9);
-    std::vector<double> worst(8, 0);
-    for (int round = 0; round < rounds; ++round) {
-        // Start as after start-up: the list sorts itself until an order is picked.
-        form.ListBox1->setSorted(round == 0);
-        dialog.queueSelection(paths);
-        auto start = std::chrono::steady_clock::now();
-        form.Button1Click();
-        double ms = millisecondsSince(start);
-        best[0] = std::min(best[0], ms);
-        worst[0] = std::max(worst[0], ms);
-        if (form.state().FileCount != count || !boxes.shown().empty()) {
-            std::fprintf(stderr, "selection went wrong\n");
+    std::vector<Figures> figures(counts.size());
+    for (size_t c = 0; c < counts.size(); ++c) {
+        if (!benchmark(counts[c], rounds, figures[c]))
             return 1;
-        }
-        for (int order = 0; order < 7; ++order) {
-            form.RadioGroup2->setItemIndex(order);
-            start = std::chrono::steady_clock::now();
-            form.RadioGroup2Click();
-            ms = millisecondsSince(start);
-            best[static_cast<size_t>(order) + 1] = std::min(best[static_cast<size_t>(order) + 1], ms);
-            worst[static_cast<size_t>(order) + 1] = std::max(worst[static_cast<size_t>(order) + 1], ms);
-        }
-        if (!boxes.shown().empty()) {
-            std::fprintf(stderr, "a sort order failed: %s\n", boxes.shown().front().text.c_str());
-            return 1;
-        }
     }
-    std::printf("%-24s %8.1f %8.1f   (target < 100)\n", "selection", best[0], worst[0]);
-    for (int order = 0; order < 7; ++order)
-        std::printf("%-24s %8.1f %8.1f   (target < 250)\n", orders[order],
-                    best[static_cast<size_t>(order) + 1], worst[static_cast<size_t>(order) + 1]);
+    std::printf("best of %d rounds, CPU ms (memory in MB)\n%-40s", rounds, "step");
+    for (int count : counts)
+        std::printf(" %10d", count);
+    std::printf("\n");
+    for (const std::string& step : figures.front().steps()) {
+        std::printf("%-40s", step.c_str());
+        for (const Figures& f : figures)
+            std::printf(" %10.1f", f.best(step));
+        std::printf("\n");
+    }
     return 0;
 }

@@ -38,60 +38,223 @@ int64_t dateKeyValue(int32_t packed)
     return static_cast<int64_t>(static_cast<uint32_t>(packed));
 }
 
-std::vector<int> collationRanks(const std::vector<std::string>& texts, bool caseSensitive)
+namespace {
+
+// Texts of one length made only of the digits 0-9: the locale comparison orders
+// them like the numbers they spell, which is the order of their bytes.
+bool allDigitsOfOneLength(const std::vector<std::string>& texts)
 {
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const std::string& text : texts)
-        keys.push_back(platform::collationKey(text, caseSensitive));
-    std::vector<int> order(texts.size());
+    for (const std::string& text : texts) {
+        if (text.size() != texts.front().size())
+            return false;
+        for (char c : text) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+    }
+    return true;
+}
+
+// Equal ranks for equal elements, numbered in the order of less.
+template <class Less>
+std::vector<int> ranksBy(size_t count, Less less)
+{
+    std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
-    });
-    std::vector<int> ranks(texts.size());
+    std::sort(order.begin(), order.end(), less);
+    std::vector<int> ranks(count);
     int rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-        const auto here = static_cast<size_t>(order[i]);
-        if (i > 0 && keys[static_cast<size_t>(order[i - 1])].compare(keys[here]) != 0)
+        if (i > 0 && less(order[i - 1], order[i]))
             ++rank;
-        ranks[here] = rank;
+        ranks[static_cast<size_t>(order[i])] = rank;
     }
     return ranks;
 }
 
+} // namespace
+
+std::vector<int> collationRanks(const std::vector<std::string>& texts, bool caseSensitive)
+{
+    if (!texts.empty() && allDigitsOfOneLength(texts)) {
+        // Size and date keys: no collation key needed.
+        return ranksBy(texts.size(), [&](int a, int b) {
+            return texts[static_cast<size_t>(a)] < texts[static_cast<size_t>(b)];
+        });
+    }
+    const std::vector<QCollatorSortKey> keys = platform::collationKeys(texts, caseSensitive);
+    return ranksBy(texts.size(), [&](int a, int b) {
+        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+    });
+}
+
+namespace {
+
+// Counts over positions 0..size-1 with prefix sums and the search for the k-th
+// counted position, each in O(log size). reset() keeps the storage, so one
+// tree serves many small groups without allocating.
+class Fenwick {
+public:
+    void reset(size_t size, bool allCounted)
+    {
+        m_tree.assign(size + 1, 0);
+        if (allCounted) {
+            // Node i covers the lowest set bit of i positions.
+            for (size_t i = 1; i <= size; ++i)
+                m_tree[i] = static_cast<int>(i & (~i + 1));
+        }
+        m_top = 1;
+        while (m_top * 2 <= size)
+            m_top *= 2;
+    }
+    void add(size_t position, int amount)
+    {
+        for (size_t i = position + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += amount;
+    }
+    // The count over positions 0..end-1.
+    int prefix(size_t end) const
+    {
+        int sum = 0;
+        for (size_t i = end; i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+    // The position of the k-th counted one (k from 0), all counts being 0 or 1.
+    size_t kth(int k) const
+    {
+        size_t position = 0;
+        for (size_t step = m_top; step > 0; step /= 2) {
+            if (position + step < m_tree.size() && m_tree[position + step] <= k) {
+                position += step;
+                k -= m_tree[position];
+            }
+        }
+        return position;
+    }
+
+private:
+    std::vector<int> m_tree;
+    size_t m_top = 1;
+};
+
+} // namespace
+
 std::vector<int> exchangeSortOrder(const std::vector<int>& ranks, bool descending,
                                    std::vector<int>* keySlots)
 {
-    // The plain exchange sort with the entry of position i held aside during the
-    // inner loop, run on ranks: each comparison of two keys has the sign of the
-    // locale comparison of their texts, but costs one integer compare.
+    // The exchange sort leaves the entries by key; only the order inside a group
+    // of equal keys depends on where the entries stood. That order is a queue:
+    // walking the list in its original order, the group's entries join at the
+    // back, and every key that sorts before the group's, met while the queue
+    // holds someone, sends the front entry to the back; the queue at the end is
+    // the group's order. Between two entries of the group only the number of
+    // such keys counts (one pass with a Fenwick tree over the keys gives it).
+    // The queue is kept as a ring in a growing array, a join going in just
+    // before the front, so each entry's place in the final ring follows from its
+    // insertion index, resolved offline from the last join back.
+    //
+    // What the key list holds afterwards: slot i has a key equal to the greatest
+    // (descending: least) of keys 0..i, and it is the entry at the back of that
+    // group's queue once the walk has passed position i.
     const size_t n = ranks.size();
-    std::vector<int> keyRank(ranks);
+    // Keys turned so that "sorts before" is "smaller", 0..groups-1.
+    std::vector<int> key(ranks);
+    int groups = 0;
+    for (int rank : key)
+        groups = std::max(groups, rank + 1);
     if (descending) {
-        for (int& rank : keyRank)
-            rank = -rank;
+        for (int& k : key)
+            k = groups - 1 - k;
     }
-    std::vector<int> keyOrigin(n);
-    std::vector<int> nameOrigin(n);
-    std::iota(keyOrigin.begin(), keyOrigin.end(), 0);
-    std::iota(nameOrigin.begin(), nameOrigin.end(), 0);
-    for (size_t i = 0; i < n; ++i) {
-        int heldRank = keyRank[i];
-        int heldKey = keyOrigin[i];
-        int heldName = nameOrigin[i];
-        for (size_t j = i + 1; j < n; ++j) {
-            if (heldRank > keyRank[j]) {
-                std::swap(heldRank, keyRank[j]);
-                std::swap(heldKey, keyOrigin[j]);
-                std::swap(heldName, nameOrigin[j]);
+    const auto groupCount = static_cast<size_t>(groups);
+    const auto group = [&](size_t p) { return static_cast<size_t>(key[p]); };
+
+    // The members of each group, ascending, in one array: group g at
+    // start[g] .. start[g + 1] - 1.
+    std::vector<int> start(groupCount + 1, 0);
+    for (size_t p = 0; p < n; ++p)
+        ++start[group(p) + 1];
+    for (size_t g = 0; g < groupCount; ++g)
+        start[g + 1] += start[g];
+    std::vector<int> member(n);
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (size_t p = 0; p < n; ++p)
+            member[static_cast<size_t>(next[group(p)]++)] = static_cast<int>(p);
+    }
+    // before[p]: how many entries ahead of p have a key that sorts before p's.
+    std::vector<int> before(n);
+    Fenwick tree;
+    tree.reset(groupCount, false);
+    for (size_t p = 0; p < n; ++p) {
+        before[p] = tree.prefix(group(p));
+        tree.add(group(p), 1);
+    }
+
+    // slot[start[g] + t]: the ring slot where the group's t-th member ends;
+    // atSlot[start[g] + s]: the member in ring slot s.
+    std::vector<int> slot(n);
+    std::vector<int> atSlot(n);
+    std::vector<int> order;
+    order.reserve(n);
+    std::vector<size_t> insertAt;
+    for (size_t g = 0; g < groupCount; ++g) {
+        const auto first = static_cast<size_t>(start[g]);
+        const size_t m = static_cast<size_t>(start[g + 1]) - first;
+        if (m == 1) {
+            slot[first] = 0;
+            atSlot[first] = member[first];
+            order.push_back(member[first]);
+            continue;
+        }
+        insertAt.resize(m);
+        size_t front = 0;
+        for (size_t t = 0; t < m; ++t) {
+            insertAt[t] = front;
+            const size_t size = t + 1;
+            // After the last member: every earlier-sorting key to the end.
+            const int next = t + 1 < m ? before[static_cast<size_t>(member[first + t + 1])]
+                                       : start[g];
+            const auto rotations =
+                static_cast<size_t>(next - before[static_cast<size_t>(member[first + t])]);
+            front = (front + 1 + rotations % size) % size;
+        }
+        tree.reset(m, true);
+        for (size_t t = m; t-- > 0;) {
+            const size_t s = tree.kth(static_cast<int>(insertAt[t]));
+            slot[first + t] = static_cast<int>(s);
+            atSlot[first + s] = member[first + t];
+            tree.add(s, -1);
+        }
+        for (size_t k = 0; k < m; ++k)
+            order.push_back(atSlot[first + (front + k) % m]);
+    }
+
+    if (keySlots) {
+        keySlots->assign(n, 0);
+        // Walk the list once; the greatest key so far names the group whose queue
+        // is replayed (joins and rotations as above) to read its back entry.
+        size_t p = 0;
+        while (p < n) {
+            // p is its group's first entry: no greater key came before it.
+            const size_t g = group(p);
+            const auto first = static_cast<size_t>(start[g]);
+            tree.reset(static_cast<size_t>(start[g + 1]) - first, false);
+            size_t joined = 0;
+            size_t front = 0;
+            for (; p < n && group(p) <= g; ++p) {
+                if (group(p) == g) {
+                    tree.add(static_cast<size_t>(slot[first + joined]), 1);
+                    ++joined;
+                }
+                front = (front + 1) % joined;
+                const size_t back = (front + joined - 1) % joined;
+                (*keySlots)[p] = atSlot[first + tree.kth(static_cast<int>(back))];
             }
         }
-        nameOrigin[i] = heldName;
     }
-    if (keySlots)
-        *keySlots = std::move(keyOrigin);
-    return nameOrigin;
+    return order;
 }
 
 void SortOrders::RadioGroup2Click(int itemIndex)

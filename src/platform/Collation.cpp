@@ -67,6 +67,18 @@ QCollatorSortKey collationKey(const std::string& text, bool caseSensitive)
     return (caseSensitive ? c.caseSensitive : c.caseBlind).sortKey(decoded(text));
 }
 
+std::vector<QCollatorSortKey> collationKeys(const std::vector<std::string>& texts,
+                                            bool caseSensitive)
+{
+    Collators& c = collators();
+    const QCollator& collator = caseSensitive ? c.caseSensitive : c.caseBlind;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const std::string& text : texts)
+        keys.push_back(collator.sortKey(decoded(text)));
+    return keys;
+}
+
 void resetCollation()
 {
     cached().reset();

@@ -3,6 +3,7 @@
 #include <QCollatorSortKey>
 
 #include <string>
+#include <vector>
 
 namespace tarnvell::platform {
 
@@ -16,6 +17,9 @@ int compareCaseBlind(const std::string& a, const std::string& b);
 // A sort key for comparing many texts quickly: key(a).compare(key(b)) has the
 // sign of AnsiCompareStr (caseSensitive) or of compareCaseBlind.
 QCollatorSortKey collationKey(const std::string& text, bool caseSensitive);
+// The keys of many texts, in their order, the collator looked up once.
+std::vector<QCollatorSortKey> collationKeys(const std::vector<std::string>& texts,
+                                            bool caseSensitive);
 
 // Resets cached collators after the locale (QLocale::setDefault) changes.
 void resetCollation();

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tarnvell::platform {
 
@@ -33,18 +32,15 @@ std::string ioErrorText(int errorNumber)
 
 int64_t FileSize(const std::string& path)
 {
-    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (handle < 0)
+    // One statx: a size sort reads every file of the list, and opening each one
+    // (on a card or a network share especially) would cost far more than the
+    // size itself.
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE, &info) != 0)
         throw InOutError(ioErrorText(errno));
-    struct stat info {};
-    const int statResult = fstat(handle, &info);
-    const int statError = errno;
-    close(handle);
-    if (statResult != 0)
-        throw InOutError(ioErrorText(statError));
-    if (S_ISDIR(info.st_mode))
+    if (S_ISDIR(info.stx_mode))
         throw InOutError(ioErrorText(EISDIR));
-    return static_cast<int64_t>(info.st_size);
+    return static_cast<int64_t>(info.stx_size);
 }
 
 } // namespace tarnvell::platform

@@ -5,9 +5,9 @@
 
 namespace tarnvell::platform {
 
-// The whole size in bytes of an existing file, read through a handle that is
-// opened for reading and closed again before returning. A file that cannot be
-// opened (or is a folder) throws InOutError with the system's text for it.
+// The whole size in bytes of an existing file, read with one status call (the
+// file is not opened). A path that names no file (or a folder) throws
+// InOutError with the system's text for it.
 int64_t FileSize(const std::string& path);
 
 // The text the run time shows for a failed file open, by the error number:

@@ -133,7 +133,8 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
                const platform::Clock& clock, QWidget* parent)
     : QMainWindow(parent),
       m_naming(m_state, *this),
-      m_batchRun(m_state, *this, m_naming, boxes, clock),
+      m_runBoxes(boxes, *this),
+      m_batchRun(m_state, *this, m_naming, m_runBoxes, clock),
       m_reordering(m_state, *this, *this, boxes),
       m_boxes(&boxes),
       m_help(&help),
@@ -739,6 +740,39 @@ void TForm1::About3Click()
 void TForm1::Exit2Click()
 {
     close();
+}
+
+void TForm1::Button3Click()
+{
+    // The run writes the target name of every file into Memo8; it is laid out
+    // only when it can be seen: at a paint, before a box, and at the end.
+    Memo8->setDeferredWrites(true);
+    try {
+        m_batchRun.Button3Click();
+    } catch (...) {
+        Memo8->setDeferredWrites(false);
+        throw;
+    }
+    Memo8->setDeferredWrites(false);
+}
+
+platform::MsgResult TForm1::RunBoxes::MessageDlg(const std::string& text, platform::MsgKind kind,
+                                                 platform::MsgButtons buttons, int helpContext)
+{
+    m_form.Memo8->flushDeferred();
+    return m_boxes.MessageDlg(text, kind, buttons, helpContext);
+}
+
+void TForm1::RunBoxes::ShowMessage(const std::string& text)
+{
+    m_form.Memo8->flushDeferred();
+    m_boxes.ShowMessage(text);
+}
+
+void TForm1::RunBoxes::ShowError(const std::string& text)
+{
+    m_form.Memo8->flushDeferred();
+    m_boxes.ShowError(text);
 }
 
 // --- core::MainView -----------------------------------------------------------

@@ -94,7 +94,7 @@ public:
     void ScrollBar2Change(int position) { m_naming.ScrollBar2Change(position); }
     void RadioButton1Click();
     void RadioButton2Click();
-    void Button3Click() { m_batchRun.Button3Click(); }
+    void Button3Click();
     // The folder window, created after this one; Button2 shows it.
     void setForm2(TForm2* form2) { m_form2 = form2; }
     // The file information window, created after this one. File details and
@@ -232,8 +232,24 @@ private:
     void centreWindow();
     void rethrowPendingError();
 
+    // The run's message boxes: every box first brings the fields whose writes
+    // wait for a paint up to date, so a box never stands beside a stale field.
+    class RunBoxes : public platform::MessageBoxes {
+    public:
+        RunBoxes(platform::MessageBoxes& boxes, TForm1& form) : m_boxes(boxes), m_form(form) {}
+        platform::MsgResult MessageDlg(const std::string& text, platform::MsgKind kind,
+                                       platform::MsgButtons buttons, int helpContext) override;
+        void ShowMessage(const std::string& text) override;
+        void ShowError(const std::string& text) override;
+
+    private:
+        platform::MessageBoxes& m_boxes;
+        TForm1& m_form;
+    };
+
     core::JobState m_state;
     core::Naming m_naming;
+    RunBoxes m_runBoxes;
     core::BatchRun m_batchRun;
     list::Reordering m_reordering;
     platform::MessageBoxes* m_boxes;

@@ -311,6 +311,132 @@ TEST_F(SortFixture, MatchesTheLiteralExchangeSortOnRandomListsWithTies)
     }
 }
 
+TEST_F(SortFixture, EveryOrderMatchesTheLiteralLoopsOnRealFilesWithManyTies)
+{
+    std::mt19937 random(11);
+    // "é" written precomposed and as e + combining accent: different names that
+    // the locale comparison holds equal.
+    const Names alphabet{"a", "A", "b", "\xC3\xA9", "e\xCC\x81", "写真", "10", "9", "-", ""};
+    ASSERT_EQ(tarnvell::platform::AnsiCompareStr(alphabet[3], alphabet[4]), 0);
+    for (int round = 0; round < 10; ++round) {
+        const size_t n = round < 2 ? static_cast<size_t>(round) : random() % 301;
+        Names files;
+        Names names;
+        for (size_t i = 0; i < n; ++i) {
+            const std::string file = "r" + std::to_string(round) + "f" + std::to_string(i);
+            temp.write(file, std::string(random() % 4 * 3, 'x'));
+            // A few dates, two of them within one two-second step, one before 1980.
+            const int pick = static_cast<int>(random() % 4);
+            if (pick == 3)
+                setLocalTime(temp.path(file), 1975, 1, 1);
+            else
+                setLocalTime(temp.path(file), 2020, 1, 1, 12, 0, pick == 2 ? 10 : 4 + pick);
+            files.push_back(file);
+            names.push_back(alphabet[random() % alphabet.size()]
+                            + alphabet[random() % alphabet.size()]);
+        }
+        std::shuffle(files.begin(), files.end(), random);
+
+        for (int item = 3; item <= 6; ++item) {
+            listNames(files);
+            view.list2.clear();
+            if (item <= 4)
+                sorts.MakeSizeKeys();
+            else
+                sorts.MakeDateKeys();
+            const Names keys = view.list2.items();
+            view.list2.clear();
+            EXPECT_EQ(pick(item), literalByKeys(files, keys, item % 2 == 0).list)
+                << "round " << round << " item " << item;
+            EXPECT_EQ(view.list2.items(), literalByKeys(files, keys, item % 2 == 0).keys)
+                << "round " << round << " item " << item;
+        }
+        listNames(names);
+        const Literal expected = literalNameDesc(names);
+        EXPECT_EQ(pick(2), expected.list) << "round " << round;
+        EXPECT_EQ(view.list2.items(), expected.keys) << "round " << round;
+    }
+}
+
+// The exchange sort as written, on integer keys: for each position i and each
+// later j the entries change places when out of order, with the entry of i held
+// aside. Gives where each entry ends (original positions) and what the key list
+// holds afterwards, the reference for exchangeSortOrder.
+struct LiteralOrder {
+    std::vector<int> order;
+    std::vector<int> keySlots;
+};
+
+LiteralOrder literalExchangeSort(const std::vector<int>& ranks, bool descending)
+{
+    const size_t n = ranks.size();
+    LiteralOrder r{std::vector<int>(n), std::vector<int>(n)};
+    for (size_t i = 0; i < n; ++i)
+        r.order[i] = r.keySlots[i] = static_cast<int>(i);
+    const auto outOfOrder = [&](int held, int later) {
+        const int a = ranks[static_cast<size_t>(held)];
+        const int b = ranks[static_cast<size_t>(later)];
+        return descending ? a < b : a > b;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        int key = r.keySlots[i];
+        int name = r.order[i];
+        for (size_t j = i + 1; j < n; ++j) {
+            if (outOfOrder(key, r.keySlots[j])) {
+                std::swap(key, r.keySlots[j]);
+                std::swap(name, r.order[j]);
+            }
+        }
+        r.order[i] = name;
+    }
+    return r;
+}
+
+TEST(ExchangeSortOrder, MatchesTheLiteralLoopOnRandomListsWithManyTies)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        const size_t n = round < 20 ? static_cast<size_t>(round) : random() % 301;
+        // Few distinct keys make long runs of ties; many make ties rare.
+        const int distinct = 1 + static_cast<int>(random() % (round % 3 == 0 ? 4 : n + 1));
+        std::vector<int> ranks(n);
+        for (int& rank : ranks)
+            rank = static_cast<int>(random() % static_cast<unsigned>(distinct));
+        for (bool descending : {false, true}) {
+            std::vector<int> keySlots;
+            const std::vector<int> order =
+                tarnvell::list::exchangeSortOrder(ranks, descending, &keySlots);
+            const LiteralOrder expected = literalExchangeSort(ranks, descending);
+            ASSERT_EQ(order, expected.order) << "round " << round << " descending " << descending;
+            ASSERT_EQ(keySlots, expected.keySlots)
+                << "round " << round << " descending " << descending;
+        }
+    }
+}
+
+TEST(ExchangeSortOrder, NamedCases)
+{
+    struct Case {
+        std::vector<int> ranks;
+        bool descending;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        // Keys 2, 2, 1: ascending carries A past B, descending keeps them.
+        {{1, 1, 0}, false, {2, 1, 0}},
+        {{1, 1, 0}, true, {0, 1, 2}},
+        // b.jpg, a.jpg, c.jpg by name, descending: c.jpg, b.jpg, a.jpg.
+        {{1, 0, 2}, true, {2, 0, 1}},
+        {{}, false, {}},
+        {{0}, true, {0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> keySlots;
+        EXPECT_EQ(tarnvell::list::exchangeSortOrder(c.ranks, c.descending, &keySlots), c.order);
+        EXPECT_EQ(keySlots, literalExchangeSort(c.ranks, c.descending).keySlots);
+    }
+}
+
 TEST(KeyText, PadsToTenCharactersWithTheSignAfterTheZeros)
 {
     EXPECT_EQ(tarnvell::list::keyText(1234), "0000001234");

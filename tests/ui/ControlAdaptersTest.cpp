@@ -58,6 +58,42 @@ TEST_F(MemoFieldTest, ClearingRunsNothing)
     EXPECT_EQ(memo.toPlainText(), "");
 }
 
+TEST_F(MemoFieldTest, DeferredWritesReadBackAtOnceAndReachTheScreenAtThePaint)
+{
+    memo.setDesignText("Memo\n8");
+    memo.show();
+    memo.setDeferredWrites(true);
+    memo.setFirstLine("IMG_0000.jpg");
+    memo.setFirstLine("IMG_0001.jpg");
+    memo.setFirstLine("IMG_0001.jpg");
+    // Every change is announced and read back as it is written.
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(memo.firstLine(), "IMG_0001.jpg");
+    // What is painted is the last text written, with the lines below kept.
+    const QImage painted = memo.grab().toImage();
+    EXPECT_EQ(memo.toPlainText(), "IMG_0001.jpg\n8");
+    memo.setFirstLine("IMG_0002.jpg");
+    memo.flushDeferred();
+    EXPECT_EQ(memo.toPlainText(), "IMG_0002.jpg\n8");
+    memo.setFirstLine("IMG_0003.jpg");
+    memo.setDeferredWrites(false);
+    EXPECT_EQ(memo.toPlainText(), "IMG_0003.jpg\n8");
+    // Clearing drops a write still waiting.
+    memo.setDeferredWrites(true);
+    memo.setFirstLine("IMG_0004.jpg");
+    memo.clearSilently();
+    memo.setDeferredWrites(false);
+    EXPECT_EQ(memo.toPlainText(), "");
+    EXPECT_EQ(spy.count(), 5);
+
+    ui::MemoField written;
+    written.resize(memo.size());
+    written.setDesignText("Memo\n8");
+    written.show();
+    written.setFirstLine("IMG_0001.jpg");
+    EXPECT_EQ(painted, written.grab().toImage());
+}
+
 TEST_F(MemoFieldTest, WritingTheFirstLineKeepsTheLinesBelow)
 {
     memo.setDesignText("Memo\n6");

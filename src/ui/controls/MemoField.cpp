@@ -65,6 +65,8 @@ QString MemoField::firstLineText() const
 
 std::string MemoField::firstLine() const
 {
+    if (m_hasDeferred)
+        return m_deferredBytes;
     const QString shown = firstLineText();
     if (!m_writtenShown.isNull() && shown == m_writtenShown)
         return m_writtenBytes;
@@ -73,10 +75,23 @@ std::string MemoField::firstLine() const
 
 void MemoField::setFirstLine(const std::string& text)
 {
-    const QString shown = displayText(text);
-    const std::string before = firstLine();
-    if (before == text)
+    if (firstLine() == text)
         return;
+    if (m_deferring) {
+        if (!m_hasDeferred)
+            viewport()->update();
+        m_hasDeferred = true;
+        m_deferredBytes = text;
+        emit changed();
+        return;
+    }
+    writeFirstLine(text);
+    emit changed();
+}
+
+void MemoField::writeFirstLine(const std::string& text)
+{
+    const QString shown = displayText(text);
     const auto [start, length] = firstLineRange();
     m_silent = true;
     QTextCursor cursor(document()->firstBlock());
@@ -86,11 +101,36 @@ void MemoField::setFirstLine(const std::string& text)
     m_silent = false;
     m_writtenBytes = text;
     m_writtenShown = shown;
-    emit changed();
+}
+
+void MemoField::setDeferredWrites(bool on)
+{
+    m_deferring = on;
+    if (!on)
+        flushDeferred();
+}
+
+void MemoField::flushDeferred()
+{
+    if (!m_hasDeferred)
+        return;
+    m_hasDeferred = false;
+    // The change was announced when it was written.
+    if (firstLine() != m_deferredBytes)
+        writeFirstLine(m_deferredBytes);
+    m_deferredBytes.clear();
+}
+
+void MemoField::paintEvent(QPaintEvent* event)
+{
+    flushDeferred();
+    QPlainTextEdit::paintEvent(event);
 }
 
 void MemoField::clearSilently()
 {
+    m_hasDeferred = false;
+    m_deferredBytes.clear();
     m_silent = true;
     clear();
     m_silent = false;
@@ -100,6 +140,8 @@ void MemoField::clearSilently()
 
 void MemoField::setDesignText(const QString& text)
 {
+    m_hasDeferred = false;
+    m_deferredBytes.clear();
     m_silent = true;
     setPlainText(text);
     m_silent = false;
@@ -128,6 +170,7 @@ void MemoField::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    flushDeferred();
     QPlainTextEdit::keyPressEvent(event);
 }
 

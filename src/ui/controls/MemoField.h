@@ -26,6 +26,13 @@ public:
     // The whole text set as at design time (no change signal).
     void setDesignText(const QString& text);
 
+    // While on, code's writes of the first line are kept aside, reading the field
+    // gives them back at once, and they reach the shown text at the next paint,
+    // at flushDeferred() or when this is switched off: a field rewritten many
+    // times with no one looking lays its text out once.
+    void setDeferredWrites(bool on);
+    void flushDeferred();
+
     // Word wrap at the right edge and the Enter key (both on by default).
     void setWordWrap(bool on);
     bool wordWrap() const;
@@ -38,18 +45,23 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Start and length of the first shown line inside the first paragraph.
     std::pair<int, int> firstLineRange() const;
     QString firstLineText() const;
     void onTextChanged();
+    void writeFirstLine(const std::string& text);
 
     bool m_silent = false;
     bool m_wantReturns = true;
     // The bytes last written by code and the text they were shown as.
     std::string m_writtenBytes;
     QString m_writtenShown;
+    bool m_deferring = false;
+    bool m_hasDeferred = false;
+    std::string m_deferredBytes;
 };
 
 } // namespace tarnvell::ui
