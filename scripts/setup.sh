@@ -19,10 +19,12 @@ for pkg in $PACKAGES; do
   fi
 done
 
-if [ -n "$missing" ]; then
+if [ -z "$missing" ]; then
+  echo "All Debian packages Tarnvell needs are installed."
+else
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  echo "Installing:$missing"
+  echo "Installing the missing Debian packages:$missing"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
 fi
