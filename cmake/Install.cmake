@@ -2,6 +2,8 @@
 # the program, its desktop entry and icons, the AppStream metainfo, the manual
 # page and the HTML manual (the same pages the program carries inside).
 include(GNUInstallDirs)
+# Installing and packaging take what is built; they do not build the tests first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(TARNVELL_APP_ID "io.github.tarnvell.Tarnvell" CACHE STRING
   "Reverse-DNS id of the desktop entry, icon and metainfo")

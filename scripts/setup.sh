@@ -10,6 +10,9 @@ PACKAGES="
   fonts-ipafont-gothic fonts-urw-base35
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick
+  qt6-translations-l10n
+  desktop-file-utils appstream
+  dpkg-dev fakeroot file lintian
 "
 
 missing=""
