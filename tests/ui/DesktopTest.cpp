@@ -5,6 +5,7 @@
 #include "ui/Desktop.h"
 #include "ui/HelpWindow.h"
 #include "ui/controls/ListBoxControl.h"
+#include "ui/controls/MemoField.h"
 #include "ui/controls/RadioGroup.h"
 
 #include <QAction>
@@ -88,6 +89,10 @@ TEST_F(DesktopForm, DroppedWebAddressesAreRefusedAndTheListStays)
 {
     QMimeData data;
     data.setData(QStringLiteral("text/uri-list"), "https://example.org/a.jpg\r\n");
+    // A drag always enters before it drops; Qt delivers the drop to the widget
+    // that took the entering drag.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->ListBox1->viewport(), &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form->ListBox1->viewport(), &drop);
     EXPECT_EQ(state().FileCount, 0);
