@@ -42,12 +42,16 @@ void shootModal(const std::string& path)
     });
 }
 
-struct DesktopWindow {
+// As the program starts: the desktop prepared before any window exists.
+struct PreparedDesktop {
+    PreparedDesktop() { ui::prepareDesktop(); }
+};
+
+struct DesktopWindow : PreparedDesktop {
     DesktopWindow()
         : boxes(QStringLiteral("Tarnvell")), clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))),
           form(boxes, help, clock)
     {
-        ui::prepareDesktop();
         form.move(0, 0);
         form.show();
     }

@@ -2,6 +2,7 @@
 // dropped on the list, and the manual behind F1 and the Help menu.
 #include "Form1Fixture.h"
 #include "support/TestEnvironment.h"
+#include "platform/widgets/QtOpenFileDialog.h"
 #include "ui/Desktop.h"
 #include "ui/HelpWindow.h"
 #include "ui/controls/ListBoxControl.h"
@@ -12,6 +13,8 @@
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -51,6 +54,32 @@ TEST_F(DesktopForm, TheProgramsOwnTextsStayAsTheyAreUnderQtsTranslations)
     EXPECT_EQ(translated->Help2->text(), QStringLiteral("ヘルプ(&H)"));
     EXPECT_EQ(translated->About3->text(), QStringLiteral("バージョン情報(&V)"));
     EXPECT_EQ(translated->Button1->text(), QStringLiteral("ファイル選択"));
+}
+
+TEST(QtTranslations, TheFileDialogKeepsTheProgramsButtonTexts)
+{
+    // As at program start: Qt's texts first, then the windows.
+    ASSERT_TRUE(ui::installQtTranslations());
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingHelpViewer help;
+    FixedClock clock(localTime(2024, 5, 6, 7, 8, 9));
+    ui::TForm1 form(boxes, help, clock);
+    platform::QtOpenFileDialog dialog(&form);
+    form.setOpenDialog(dialog);
+    QStringList buttons;
+    QString lookIn;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* shown = dialog.shownDialog();
+        ASSERT_NE(shown, nullptr);
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            buttons << button->text();
+        lookIn = shown->labelText(QFileDialog::LookIn);
+        shown->reject();
+    });
+    form.Button1Click();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("＜選択実行＞"))) << buttons.join(u' ').toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("＜キャンセル＞"))) << buttons.join(u' ').toStdString();
+    EXPECT_NE(lookIn, QStringLiteral("Look in:"));
 }
 
 TEST_F(DesktopForm, TheAboutBoxShowsTheVersionAndTheLicence)
