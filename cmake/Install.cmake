@@ -2,6 +2,8 @@
 # the program, its desktop entry and icons, the AppStream metainfo, the manual
 # page and the HTML manual (the same pages the program carries inside).
 include(GNUInstallDirs)
+# Debian keeps a package's documents under its own lower-case name.
+set(_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnvell)
 # Installing and packaging take what is built; they do not build the tests first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
@@ -40,10 +42,10 @@ foreach(_size 16 22 24 32 48 64 128 256)
     RENAME ${TARNVELL_APP_ID}.png)
 endforeach()
 install(FILES ${_out}/tarnvell.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/manual
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${_docdir}/manual
   FILES_MATCHING PATTERN "*.html" PATTERN "*.css" PATTERN "*.png")
-install(FILES ${_data}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_data}/copyright DESTINATION ${_docdir})
+install(FILES ${_out}/changelog.gz DESTINATION ${_docdir})
 
 # The Debian package (cpack -G DEB in the build folder, or scripts/package.sh).
 set(CPACK_GENERATOR DEB)
@@ -53,14 +55,13 @@ set(CPACK_PACKAGE_VENDOR "The Tarnvell developers")
 set(CPACK_PACKAGE_CONTACT "The Tarnvell developers <maintainers@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch renamer for photos with sequential numbered names")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "batch renamer for photos with sequential numbered names
- Tarnvell takes a set of files from one folder and, in list order, renames
- them to sequential numbered names such as IMG_0001.jpg, copies or moves them
- under such names into another folder, or deletes them. It has seven sort
- orders, reordering by dragging, a preview of JPEG, BMP and Windows metafile
- pictures, and optional new time stamps. It never overwrites an existing file.
- .
- The user interface is in Japanese.")
+  "Tarnvell takes a set of files from one folder and, in list order, renames
+them to sequential numbered names such as IMG_0001.jpg, copies or moves them
+under such names into another folder, or deletes them. It has seven sort
+orders, reordering by dragging, a preview of JPEG, BMP and Windows metafile
+pictures, and optional new time stamps. It never overwrites an existing file.
+
+The user interface is in Japanese.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
