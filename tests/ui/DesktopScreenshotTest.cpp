@@ -5,12 +5,15 @@
 //     --gtest_filter='*DesktopScreenshot*'
 #include "ScreenshotDriver.h"
 #include "platform/HelpViewer.h"
+#include "platform/Volumes.h"
 #include "platform/widgets/QtOpenFileDialog.h"
 #include "platform/widgets/WidgetMessageBoxes.h"
 #include "support/FixedClock.h"
 #include "support/TestEnvironment.h"
 #include "ui/Desktop.h"
 #include "ui/HelpWindow.h"
+#include "ui/DriveComboBox.h"
+#include "ui/Getdir.h"
 #include "ui/Renname1.h"
 
 #include <QAction>
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace tarnvell::test {
@@ -94,6 +98,27 @@ TEST(DesktopScreenshot, DISABLED_AboutBox)
     DesktopWindow window;
     shootModal(shotPath("about-box.png"));
     window.form.About3->trigger();
+}
+
+TEST(DesktopScreenshot, DISABLED_FolderWindowVolumes)
+{
+    PreparedDesktop prepared;
+    platform::WidgetMessageBoxes boxes(QStringLiteral("Tarnvell"));
+    platform::RecordingHelpViewer help;
+    FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    platform::SystemVolumes volumes;
+    ui::TForm1 form(boxes, help, clock);
+    ui::TForm2 form2(form, volumes, boxes);
+    form.setForm2(&form2);
+    form.move(0, 0);
+    form.show();
+    form.CopyC2->trigger();
+    form.Button2Click();
+    form2.move(420, 40);
+    form2.DriveComboBox1()->showPopup();
+    EXPECT_TRUE(saveScreen(shotPath("folder-window-volumes.png").c_str()));
+    for (int i = 0; i < form2.DriveComboBox1()->count(); ++i)
+        std::printf("volume: %s\n", form2.DriveComboBox1()->itemText(i).toUtf8().constData());
 }
 
 } // namespace

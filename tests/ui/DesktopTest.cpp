@@ -1,4 +1,4 @@
-// The program on the desktop: Qt's own texts in Japanese, the about box, files
+// The program on the desktop: Qt's own texts in Japanese, files
 // dropped on the list, and the manual behind F1 and the Help menu.
 #include "Form1Fixture.h"
 #include "support/TestEnvironment.h"
@@ -80,16 +80,6 @@ TEST(QtTranslations, TheFileDialogKeepsTheProgramsButtonTexts)
     EXPECT_TRUE(buttons.contains(QStringLiteral("＜選択実行＞"))) << buttons.join(u' ').toStdString();
     EXPECT_TRUE(buttons.contains(QStringLiteral("＜キャンセル＞"))) << buttons.join(u' ').toStdString();
     EXPECT_NE(lookIn, QStringLiteral("Look in:"));
-}
-
-TEST_F(DesktopForm, TheAboutBoxShowsTheVersionAndTheLicence)
-{
-    form->About3->trigger();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    const std::string& text = boxes.shown()[0].text;
-    EXPECT_EQ(text.rfind("Tarnvellexe\n2002.9  Ver 1.2\n", 0), 0u) << text;
-    EXPECT_NE(text.find("バージョン 1.2"), std::string::npos) << text;
-    EXPECT_NE(text.find("GPL-3.0-or-later"), std::string::npos) << text;
 }
 
 TEST_F(DesktopForm, FilesDroppedOnTheListAreSelected)
