@@ -11,6 +11,9 @@ PACKAGES="
   fonts-liberation2 fonts-ipafont-mincho fonts-droid-fallback fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick
+  qt6-translations-l10n
+  desktop-file-utils appstream
+  dpkg-dev fakeroot file lintian
 "
 
 missing=""
@@ -20,10 +23,12 @@ for pkg in $PACKAGES; do
   fi
 done
 
-if [ -n "$missing" ]; then
+if [ -z "$missing" ]; then
+  echo "All Debian packages Tarnvell needs are installed."
+else
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  echo "Installing:$missing"
+  echo "Installing the missing Debian packages:$missing"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
 fi

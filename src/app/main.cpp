@@ -1,13 +1,78 @@
 // Program start: the windows in their order, the main window shown, then the
-// message loop until the main window closes.
+// message loop until the main window closes. Files named on the command line
+// are selected once the main window is up, as the file dialog would select them.
+#include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void printUsage()
+{
+    std::fputs("使い方: tarnvell [ファイル...]\n"
+               "Usage: tarnvell [FILE...]\n"
+               "\n"
+               "Renames, copies, moves or deletes a set of files under sequential numbered\n"
+               "names. Files given here are selected at start; they must exist and lie in\n"
+               "one folder.\n"
+               "ファイルを指定すると、起動時にそのファイルを選択します（一つのフォルダー内の\n"
+               "既存のファイルに限ります）。\n"
+               "\n"
+               "  --help     この説明を表示して終了します / show this text and exit\n"
+               "  --version  バージョンを表示して終了します / show the version and exit\n",
+               stdout);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // The terminal answers come before Qt starts, so they need no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            printUsage();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tarnvell %s\n%s\n", tarnvell::ui::programVersion().toUtf8().constData(),
+                        tarnvell::ui::programLicence().toUtf8().constData());
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
+    // Qt has taken its own options out of argv; the rest are files, kept as the
+    // exact bytes the shell passed (a name need not be UTF-8).
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
+            std::fprintf(stderr, "tarnvell: 不明なオプション / unknown option: %s\n"
+                                 "tarnvell --help で使い方を表示します。\n",
+                         argument.c_str());
+            return 2;
+        } else {
+            files.push_back(argument);
+        }
+    }
+
     tarnvell::ui::ProgramWindows windows;
     windows.form1().show();
+    if (!files.empty()) {
+        QTimer::singleShot(0, &windows.form1(),
+                           [&windows, files] { windows.form1().selectGivenFiles(files); });
+    }
     return QApplication::exec();
 }

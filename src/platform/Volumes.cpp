@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,13 +36,82 @@ struct DirCloser {
 
 } // namespace
 
+namespace {
+
+bool startsWithFolder(const std::string& path, const std::string& folder)
+{
+    return path == folder
+        || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+            && path[folder.size()] == '/');
+}
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home != '/')
+        return {};
+    const std::string folder = normalFolder(home);
+    return folder != "/" && isFolder(folder) ? folder : std::string();
+}
+
+} // namespace
+
+bool isUserVolume(const std::string& root, const std::string& fsType)
+{
+    if (root == "/")
+        return true;
+    // Where desktops mount what the user plugs in or asks for.
+    const bool userPlace = startsWithFolder(root, "/media") || startsWithFolder(root, "/run/media")
+        || startsWithFolder(root, "/mnt");
+    static const char* const systemPlaces[] = {"/boot", "/efi", "/proc", "/sys", "/dev", "/run",
+                                               "/snap", "/var/snap", "/var/lib", "/tmp", "/var/tmp",
+                                               "/usr", "/etc", "/opt", "/var/cache", "/var/log"};
+    if (!userPlace) {
+        for (const char* place : systemPlaces) {
+            if (startsWithFolder(root, place))
+                return false;
+        }
+    }
+    static const char* const systemTypes[] = {
+        "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "ramfs", "cgroup", "cgroup2", "overlay",
+        "squashfs", "autofs", "mqueue", "debugfs", "tracefs", "securityfs", "pstore", "bpf",
+        "configfs", "fusectl", "hugetlbfs", "binfmt_misc", "efivarfs", "nsfs", "rpc_pipefs",
+        "fuse.gvfsd-fuse", "fuse.portal", "fuse.snapfuse", "fuse.lxcfs", "nfsd"};
+    for (const char* type : systemTypes) {
+        if (fsType == type)
+            return false;
+    }
+    // Hidden mount points are some program's own business.
+    if (root.find("/.") != std::string::npos)
+        return false;
+    return true;
+}
+
+namespace {
+
+// A volume's label, or empty: the file system's own name for it.
+std::string storageLabel(const std::string& root)
+{
+    const QStorageInfo volume(QFile::decodeName(QByteArray::fromStdString(root)));
+    if (!volume.isValid() || normalFolder(QFile::encodeName(volume.rootPath()).toStdString()) != root)
+        return {};
+    return volume.name().toStdString();
+}
+
+} // namespace
+
 std::vector<std::string> SystemVolumes::volumeRoots() const
 {
     std::vector<std::string> roots{"/"};
+    const std::string home = homeFolder();
+    if (!home.empty())
+        roots.push_back(home);
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (!volume.isValid())
             continue;
         const std::string root = normalFolder(QFile::encodeName(volume.rootPath()).toStdString());
+        if (!isUserVolume(root, volume.fileSystemType().toStdString()))
+            continue;
         // Single files mounted over (a container's /etc/hosts) are no volumes to browse.
         if (isFolder(root))
             roots.push_back(root);
@@ -76,6 +146,13 @@ std::vector<std::string> SystemVolumes::subfolders(const std::string& folder) co
         throw errorFor(folder, errno);
     sortFolderNames(names);
     return names;
+}
+
+std::string SystemVolumes::volumeLabel(const std::string& root) const
+{
+    if (!root.empty() && root == homeFolder())
+        return "ホーム";
+    return storageLabel(root);
 }
 
 bool SystemVolumes::folderExists(const std::string& folder) const

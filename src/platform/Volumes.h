@@ -23,6 +23,9 @@ public:
     // Root paths of the mounted volumes that hold folders, in byte order; the
     // root "/" is always among them.
     virtual std::vector<std::string> volumeRoots() const = 0;
+    // What the drive selector calls a volume besides its path (the file
+    // system's label, or "ホーム" for the home folder); empty for none.
+    virtual std::string volumeLabel(const std::string& /*root*/) const { return {}; }
     // Names of the folders directly inside a folder (links to folders count;
     // hidden ".name" folders do not), in the order a user expects: the locale's
     // collation with case ignored. Throws FolderError when it cannot be read.
@@ -34,15 +37,24 @@ public:
     virtual std::string currentFolder() const = 0;
 };
 
-// The real volumes (QStorageInfo) and folders (POSIX).
+// The real volumes (QStorageInfo) and folders (POSIX). The volumes are the ones
+// a user knows as places for files: the system's root, the home folder, disks,
+// cards and sticks, network shares; not the system's own mounts.
 class SystemVolumes : public Volumes {
 public:
     std::vector<std::string> volumeRoots() const override;
+    std::string volumeLabel(const std::string& root) const override;
     std::vector<std::string> subfolders(const std::string& folder) const override;
     bool folderExists(const std::string& folder) const override;
     void setCurrentFolder(const std::string& folder) override;
     std::string currentFolder() const override;
 };
+
+// Whether a mounted file system is one a user would browse to (a disk, a card,
+// a stick, a share), given its mount point and file system type; false
+// for the system's own mounts: boot and EFI partitions, snaps, container
+// overlays, kernel and memory file systems, /run internals.
+bool isUserVolume(const std::string& root, const std::string& fsType);
 
 // The volume a folder lies on: the longest root that is the folder itself or
 // one of its ancestors; "/" when none is.

@@ -80,7 +80,8 @@ void TForm2::buildControls()
     m_driveComboBox1->setFont(pixelFont(18, true));
 
     const std::vector<std::string> roots = m_volumes.volumeRoots();
-    m_driveComboBox1->setRoots(roots);
+    m_driveComboBox1->setRoots(
+        roots, [this](const std::string& root) { return m_volumes.volumeLabel(root); });
     m_directoryListBox1 = new DirectoryListBox(m_volumes, roots, this);
     m_directoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     m_directoryListBox1->setGeometry(3, 70, 201, 191);
@@ -215,7 +216,8 @@ void TForm2::showEvent(QShowEvent* event)
     // Volumes mounted and folders made since the last showing appear; the
     // volume and folder open stay.
     const std::vector<std::string> roots = m_volumes.volumeRoots();
-    m_driveComboBox1->setRoots(roots);
+    m_driveComboBox1->setRoots(
+        roots, [this](const std::string& root) { return m_volumes.volumeLabel(root); });
     m_directoryListBox1->setRoots(roots);
     m_directoryListBox1->refresh();
     m_driveComboBox1->showDrive(m_directoryListBox1->drive());

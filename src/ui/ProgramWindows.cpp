@@ -1,6 +1,7 @@
 #include "ui/ProgramWindows.h"
 
 #include "platform/HelpViewer.h"
+#include "ui/Desktop.h"
 #include "ui/controls/EditField.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ QString prepareApplication()
     QApplication::setApplicationName(QStringLiteral("Tarnvell"));
     platform::setHelpFile("tarnvell.hlp");
     installFontSubstitutions();
+    prepareDesktop();
     return QStringLiteral("Tarnvell");
 }
 
@@ -23,7 +25,6 @@ QString prepareApplication()
 
 ProgramWindows::ProgramWindows()
     : m_boxes(prepareApplication()),
-      m_help(m_boxes),
       m_form1(m_boxes, m_help, m_clock),
       m_form2(m_form1, m_volumes, m_boxes),
       // Form3's commands go to the main window's Edit2.

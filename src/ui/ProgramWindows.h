@@ -2,11 +2,11 @@
 
 #include "platform/Clock.h"
 #include "platform/Volumes.h"
-#include "platform/widgets/MessageHelpViewer.h"
 #include "platform/widgets/QtOpenFileDialog.h"
 #include "platform/widgets/WidgetMessageBoxes.h"
 #include "ui/Dispmsg.h"
 #include "ui/Getdir.h"
+#include "ui/HelpWindow.h"
 #include "ui/Renname1.h"
 
 namespace tarnvell::ui {
@@ -24,7 +24,7 @@ public:
 
 private:
     platform::WidgetMessageBoxes m_boxes;
-    platform::MessageHelpViewer m_help;
+    ManualHelpViewer m_help;
     platform::SystemClock m_clock;
     platform::SystemVolumes m_volumes;
     TForm1 m_form1;

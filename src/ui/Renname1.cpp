@@ -1,8 +1,11 @@
 #include "ui/Renname1.h"
 
 #include "list/FileSelection.h"
+#include "list/GivenFiles.h"
 #include "list/SortOrders.h"
 #include "platform/MinimizeName.h"
+#include "ui/Desktop.h"
+#include "ui/FileDrop.h"
 #include "ui/MainWindowRules.h"
 #include "ui/PreviewInfoView.h"
 #include "ui/WindowStyle.h"
@@ -153,6 +156,9 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
     setTabOrder();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     connectEvents();
+    new FileDrop(ListBox1, [this](const std::string& uris) {
+        runHandler([&] { list::selectDroppedFiles(m_state, *this, *m_boxes, uris); });
+    });
     runHandler([this] { Form1Create(); });
 }
 
@@ -628,6 +634,11 @@ void TForm1::Button1Click()
     list::FileSelection(m_state, *this, *m_openDialog, *m_boxes).Button1Click();
 }
 
+void TForm1::selectGivenFiles(const std::vector<std::string>& paths)
+{
+    runHandler([&] { list::selectGivenFiles(m_state, *this, *m_boxes, paths, list::currentFolder()); });
+}
+
 void TForm1::F1Click()
 {
     Button1Click();
@@ -733,7 +744,7 @@ void TForm1::Help2Click()
 void TForm1::About3Click()
 {
     const std::string about =
-        typedBytes(Label14->text()) + "\n" + typedBytes(Label15->text());
+        typedBytes(Label14->text()) + "\n" + typedBytes(Label15->text()) + "\n\n" + aboutDetails();
     m_boxes->MessageDlg(about, platform::MsgKind::Information, platform::MsgButtons::Ok, 0);
 }
 

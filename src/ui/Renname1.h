@@ -79,6 +79,8 @@ public:
     // File selection.
     void Button1Click();
     void F1Click();
+    // Files named on the command line: selected as the dialog would select them.
+    void selectGivenFiles(const std::vector<std::string>& paths);
     void Memo5Change();
     void Memo6Change();
     // Reordering by mouse: a press on the list, and its release over an entry.

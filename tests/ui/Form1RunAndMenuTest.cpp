@@ -142,11 +142,13 @@ TEST_F(Form1MenuTest, TheHelpViewerSaysInABoxThatItCannotShowTheFile)
     EXPECT_NE(boxes.shown()[0].text.find("4"), std::string::npos);
 }
 
-TEST_F(Form1MenuTest, AboutBoxShowsTheNameAndVersionAsTheLabelsDo)
+TEST_F(Form1MenuTest, AboutBoxShowsTheLabelsThenTheVersionAndTheLicence)
 {
     form->About3->trigger();
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Tarnvellexe\n2002.9  Ver 1.2");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Tarnvellexe\n2002.9  Ver 1.2\n\nバージョン 1.2\n"
+              "ライセンス: GNU General Public License 第3版またはそれ以降 (GPL-3.0-or-later)");
     EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Information);
     EXPECT_EQ(boxes.shown()[0].helpContext, 0);
 }

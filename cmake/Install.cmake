@@ -1,0 +1,77 @@
+# What `cmake --install` puts in place, and the Debian package CPack makes of it:
+# the program, its desktop entry and icons, the AppStream metainfo, the manual
+# page and the HTML manual (the same pages the program carries inside).
+include(GNUInstallDirs)
+# Debian keeps a package's documents under its own lower-case name.
+set(_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnvell)
+# Installing and packaging take what is built; they do not build the tests first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(TARNVELL_APP_ID "io.github.tarnvell.Tarnvell" CACHE STRING
+  "Reverse-DNS id of the desktop entry, icon and metainfo")
+set(TARNVELL_HOMEPAGE "https://github.com/tarnvell/tarnvell" CACHE STRING "Project home page")
+set(TARNVELL_SCREENSHOTS "https://raw.githubusercontent.com/tarnvell/tarnvell/main/docs"
+  CACHE STRING "Where the screenshots named in the metainfo are published")
+set(TARNVELL_LICENSE "GPL-3.0-or-later")
+
+set(_data ${PROJECT_SOURCE_DIR}/data)
+set(_out ${PROJECT_BINARY_DIR}/data)
+configure_file(${_data}/tarnvell.desktop.in ${_out}/${TARNVELL_APP_ID}.desktop @ONLY)
+configure_file(${_data}/tarnvell.metainfo.xml.in ${_out}/${TARNVELL_APP_ID}.metainfo.xml @ONLY)
+
+# Debian wants the manual page and the changelog compressed, reproducibly.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(OUTPUT ${_out}/tarnvell.1.gz
+  COMMAND ${GZIP_PROGRAM} -9n -c ${_data}/tarnvell.1 > ${_out}/tarnvell.1.gz
+  DEPENDS ${_data}/tarnvell.1 VERBATIM)
+add_custom_command(OUTPUT ${_out}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9n -c ${_data}/changelog > ${_out}/changelog.gz
+  DEPENDS ${_data}/changelog VERBATIM)
+add_custom_target(tarnvell_install_data ALL DEPENDS ${_out}/tarnvell.1.gz ${_out}/changelog.gz)
+
+if(TARGET tarnvell)
+  install(TARGETS tarnvell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${_out}/${TARNVELL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_out}/${TARNVELL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_data}/icons/tarnvell.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${TARNVELL_APP_ID}.svg)
+foreach(_size 16 22 24 32 48 64 128 256)
+  install(FILES ${_data}/icons/hicolor/${_size}x${_size}/tarnvell.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
+    RENAME ${TARNVELL_APP_ID}.png)
+endforeach()
+install(FILES ${_out}/tarnvell.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${_docdir}/manual
+  FILES_MATCHING PATTERN "*.html" PATTERN "*.css" PATTERN "*.png")
+install(FILES ${_data}/copyright DESTINATION ${_docdir})
+install(FILES ${_out}/changelog.gz DESTINATION ${_docdir})
+
+# The Debian package (cpack -G DEB in the build folder, or scripts/package.sh).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarnvell)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Tarnvell developers")
+set(CPACK_PACKAGE_CONTACT "The Tarnvell developers <maintainers@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch renamer for photos with sequential numbered names")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Tarnvell takes a set of files from one folder and, in list order, renames
+them to sequential numbered names such as IMG_0001.jpg, copies or moves them
+under such names into another folder, or deletes them. It has seven sort
+orders, reordering by dragging, a preview of JPEG, BMP and Windows metafile
+pictures, and optional new time stamps. It never overwrites an existing file.
+
+The user interface is in Japanese.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TARNVELL_HOMEPAGE})
+# Shared libraries from dpkg-shlibdeps; the rest the program needs at run time:
+# the platform plugins that open a window, the Japanese font the windows are
+# drawn in, and Qt's Japanese texts for its own dialogs.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

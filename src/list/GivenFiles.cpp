@@ -1,0 +1,180 @@
+#include "list/GivenFiles.h"
+
+#include "list/FileSelection.h"
+#include "platform/OpenFileDialog.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tarnvell::list {
+
+namespace {
+
+// The dialog's side of a selection made elsewhere: it "returns" the given files
+// at once, so the selection itself runs the very same steps as after the dialog.
+class GivenFilesDialog : public platform::OpenFileDialog {
+public:
+    explicit GivenFilesDialog(std::vector<std::string> files) { m_files = std::move(files); }
+    bool Execute() override { return !m_files.empty(); }
+    void setButtonText(platform::DialogButton, const std::string&) override {}
+};
+
+std::string absolutePath(const std::string& path, const std::string& folder)
+{
+    std::string full = path;
+    if (full.empty() || full.front() != '/')
+        full = (folder.empty() || folder.back() != '/' ? folder + "/" : folder) + path;
+    // "a/./b" and "a//b" name the same file as "a/b"; the list and the source
+    // folder show the plain form.
+    return std::filesystem::path(full).lexically_normal().string();
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(const std::string& text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
+            && hexValue(text[i + 2]) >= 0) {
+            bytes.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            bytes.push_back(text[i]);
+        }
+    }
+    return bytes;
+}
+
+bool startsWithNoCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char a = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
+        if (a != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+GivenFilesCheck checkGivenFiles(const std::vector<std::string>& paths,
+                                const std::string& currentFolder)
+{
+    GivenFilesCheck check;
+    for (const std::string& given : paths) {
+        const std::string path = absolutePath(given, currentFolder);
+        struct stat info {};
+        if (given.empty() || stat(path.c_str(), &info) != 0) {
+            check.problem = "ファイルが見つかりません。何も選択しませんでした。\n" + given;
+            break;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            check.problem =
+                "フォルダーは選択できません。フォルダー内のファイルを選んでください。\n" + given;
+            break;
+        }
+        if (std::find(check.files.begin(), check.files.end(), path) == check.files.end())
+            check.files.push_back(path);
+    }
+    if (check.problem.empty() && !check.files.empty()) {
+        const std::string folder = folderOf(check.files.front());
+        for (const std::string& file : check.files) {
+            if (folderOf(file) != folder) {
+                check.problem = "選択できるのは一つのフォルダー内のファイルだけです。"
+                                "何も選択しませんでした。\n"
+                                + folder + "\n" + folderOf(file);
+                break;
+            }
+        }
+    }
+    if (!check.problem.empty())
+        check.files.clear();
+    return check;
+}
+
+bool localPathsFromUriList(const std::string& uriList, std::vector<std::string>& paths)
+{
+    paths.clear();
+    size_t start = 0;
+    while (start < uriList.size()) {
+        size_t end = uriList.find('\n', start);
+        if (end == std::string::npos)
+            end = uriList.size();
+        std::string line = uriList.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.front() == '#')
+            continue;
+        if (!startsWithNoCase(line, "file://"))
+            return false;
+        std::string rest = line.substr(7);
+        // file:///path, or file://localhost/path; any other host is not here.
+        const size_t slash = rest.find('/');
+        if (slash == std::string::npos)
+            return false;
+        const std::string host = rest.substr(0, slash);
+        if (!host.empty() && host != "localhost")
+            return false;
+        rest = rest.substr(slash);
+        const size_t query = rest.find_first_of("?#");
+        if (query != std::string::npos)
+            rest.erase(query);
+        paths.push_back(percentDecoded(rest));
+    }
+    return true;
+}
+
+bool selectGivenFiles(core::JobState& state, core::MainView& view, platform::MessageBoxes& boxes,
+                      const std::vector<std::string>& paths, const std::string& currentFolder)
+{
+    const GivenFilesCheck check = checkGivenFiles(paths, currentFolder);
+    if (!check.problem.empty()) {
+        boxes.MessageDlg(check.problem, platform::MsgKind::Warning, platform::MsgButtons::Ok, 0);
+        return false;
+    }
+    if (check.files.empty())
+        return false;
+    GivenFilesDialog dialog(check.files);
+    FileSelection(state, view, dialog, boxes).Button1Click();
+    return true;
+}
+
+bool selectDroppedFiles(core::JobState& state, core::MainView& view, platform::MessageBoxes& boxes,
+                        const std::string& uriList)
+{
+    std::vector<std::string> paths;
+    if (!localPathsFromUriList(uriList, paths)) {
+        boxes.MessageDlg("ここに置けるのは、このコンピューター上のファイルだけです。"
+                         "何も選択しませんでした。",
+                         platform::MsgKind::Warning, platform::MsgButtons::Ok, 0);
+        return false;
+    }
+    // A drop names its files in full; no current folder comes into it.
+    return selectGivenFiles(state, view, boxes, paths, "/");
+}
+
+std::string currentFolder()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string("/") : folder.string();
+}
+
+} // namespace tarnvell::list
