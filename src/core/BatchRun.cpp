@@ -147,8 +147,12 @@ void BatchRun::Button3Click()
 
         const std::string pair =
             mode == ModeDelete ? source : source + "\n\r" + "=> " + target;
-        if (observed)
+        if (observed) {
+            // The window may have taken the user's stop while it was told.
             observed->entryStarted(i, source);
+            if (observed.stopNow())
+                break;
+        }
         if (m_state.ConfirmMode == ConfirmEachFile) {
             if (observed)
                 observed->pausing();
