@@ -7,20 +7,36 @@
 // the real main window, as a user starts it: files chosen through the dialog,
 // name part typed, no confirmation, the execute button clicked.
 //
-//   bench_run [rename|move|copy|window-rename-10k|window-rename-100k ...]
-//   (default: all)
+// With the journal and the progress display on (the program's own set-up),
+// against the same plain loops, and undo against the run it takes back:
+//
+//   bench_run journal copyjournal undo slow
+//
+// "slow" runs 2,000 renames through the progress display on a disk slowed to
+// 5 ms per rename and prints the longest time the event loop went without
+// processing events (between ticks of a 1 ms timer).
+//
+//   bench_run [rename|move|copy|window-rename-10k|window-rename-100k|journal|copyjournal|undo|slow ...]
+//   (default: all but slow)
 
 #include "core/BatchRun.h"
+#include "core/RunJournal.h"
+#include "core/RunRecorder.h"
+#include "core/Undo.h"
 #include "platform/HelpViewer.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/ScriptedOpenFileDialog.h"
 #include "support/FakeMainView.h"
+#include "support/SlowFileSystem.h"
+#include "ui/ProgressDisplay.h"
 #include "ui/Renname1.h"
 #include "ui/controls/MemoField.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -74,15 +90,30 @@ std::vector<std::string> makeFiles(const std::string& folder, int count, size_t 
     return names;
 }
 
+// What a run is followed by in the program: the journal and the progress display.
+struct Followers {
+    explicit Followers(const std::string& journalPath)
+        : journal(QString::fromStdString(journalPath)), display(nullptr)
+    {
+        recorder.setJournal(&journal);
+        recorder.setProgress(&display);
+    }
+    tarnvell::core::RunJournal journal;
+    tarnvell::ui::ProgressDisplay display;
+    tarnvell::core::RunRecorder recorder;
+};
+
 // One run through BatchRun; returns seconds.
 double timeProgramRun(int mode, const std::string& source, const std::string& dest,
-                      const std::vector<std::string>& names)
+                      const std::vector<std::string>& names,
+                      tarnvell::core::RunObserver* observer = nullptr)
 {
     tarnvell::core::JobState state;
     tarnvell::test::FakeMainView view(state);
     tarnvell::platform::ScriptedMessageBoxes boxes;
     tarnvell::platform::SystemClock clock;
     tarnvell::core::BatchRun run(state, view, view.naming, boxes, clock);
+    run.setObserver(observer);
     tarnvell::test::applyStartupDefaults(state, view);
     view.setFirstLine(Field::Memo1, "IMG_");
     view.setFirstLine(Field::Memo3, "dat");
@@ -224,6 +255,120 @@ void benchWindowRename(const std::string& base, int files, int rounds)
     report(what.c_str(), bestWindow, bestPlain, 1.1);
 }
 
+bool wants(int argc, char** argv, const char* key, bool byDefault)
+{
+    bool wanted = argc == 1 && byDefault;
+    for (int i = 1; i < argc; ++i)
+        wanted = wanted || std::string(argv[i]) == key;
+    return wanted;
+}
+
+// Rename and copy with the journal and the progress display on, against the
+// plain loops; undo of the rename against the rename.
+void benchFollowedRuns(int argc, char** argv, const std::string& base, int rounds)
+{
+    struct Case {
+        const char* key;
+        const char* what;
+        int mode;
+        int files;
+        size_t size;
+        double target;
+    };
+    const Case cases[] = {
+        {"journal", "rename 10,000, journal + progress", 1, 10000, 100, 1.1},
+        {"copyjournal", "copy 64 x 16 MiB, journal + progress", 2, 64, 16u << 20, 1.1},
+    };
+    for (const Case& c : cases) {
+        const bool undoToo = c.mode == 1 && wants(argc, argv, "undo", false);
+        if (!wants(argc, argv, c.key, false) && !undoToo)
+            continue;
+        double bestProgram = 1e9;
+        double bestPlain = 1e9;
+        double bestUndo = 1e9;
+        double undoRun = 1e9;
+        for (int round = 0; round < rounds; ++round) {
+            const std::string tag = std::string(c.key) + std::to_string(round);
+            for (int order = 0; order < 2; ++order) {
+                const bool programTurn = (order + round) % 2 == 0;
+                const std::string src = makeFolder(base, "src" + tag + std::to_string(order));
+                const std::string dst = makeFolder(base, "dst" + tag + std::to_string(order));
+                const auto names = makeFiles(src, c.files, c.size);
+                const std::string into = c.mode == 1 ? src : dst;
+                if (programTurn) {
+                    Followers followers(base + "journal-" + tag + std::to_string(order)
+                                        + ".sqlite");
+                    const double seconds = timeProgramRun(
+                        c.mode, src, c.mode == 1 ? "" : dst, names, &followers.recorder);
+                    if (followers.recorder.report().done != c.files) {
+                        std::fprintf(stderr, "run did not do every file\n");
+                        std::exit(1);
+                    }
+                    bestProgram = std::min(bestProgram, seconds);
+                    if (undoToo) {
+                        const double start = processSeconds();
+                        const auto report =
+                            tarnvell::core::undoLastRun(followers.journal, &followers.display);
+                        const double undoSeconds = processSeconds() - start;
+                        if (report.done != c.files) {
+                            std::fprintf(stderr, "undo did not take back every file\n");
+                            std::exit(1);
+                        }
+                        if (undoSeconds < bestUndo) {
+                            bestUndo = undoSeconds;
+                            undoRun = seconds;
+                        }
+                    }
+                } else {
+                    const double seconds = c.mode == 2 ? timePlainCopy(src, into, names)
+                                                       : timePlainRename(src, into, names);
+                    bestPlain = std::min(bestPlain, seconds);
+                }
+                std::system(("rm -rf '" + src + "' '" + dst + "'").c_str());
+            }
+        }
+        if (wants(argc, argv, c.key, false))
+            report(c.what, bestProgram, bestPlain, c.target);
+        if (undoToo)
+            std::printf("%-34s undo    %8.1f ms   its run    %8.1f ms   ratio %.2f (target <= 1.2) %s\n",
+                        "undo of rename 10,000", bestUndo * 1000, undoRun * 1000,
+                        bestUndo / undoRun, bestUndo / undoRun <= 1.2 ? "ok" : "OVER");
+    }
+}
+
+// 2,000 renames at 5 ms each through the progress display: the longest time
+// between two ticks of a 1 ms timer is the longest the window went unserved.
+void benchSlowDiskGaps(const std::string& base)
+{
+    const std::string src = makeFolder(base, "slow");
+    const auto names = makeFiles(src, 2000, 10);
+    Followers followers(base + "journal-slow.sqlite");
+    qint64 longest = 0;
+    int ticks = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (sinceTick.isValid())
+            longest = std::max(longest, sinceTick.elapsed());
+        sinceTick.start();
+        ++ticks;
+    });
+    ticker.start();
+    QElapsedTimer wall;
+    wall.start();
+    {
+        tarnvell::test::SlowFileSystem slow(5000);
+        timeProgramRun(1, src, "", names, &followers.recorder);
+    }
+    ticker.stop();
+    std::printf("%-34s %lld ms wall, %d timer ticks, longest gap %lld ms (target <= 100) %s\n",
+                "slow disk, 2,000 renames at 5 ms", static_cast<long long>(wall.elapsed()),
+                ticks, static_cast<long long>(longest), longest <= 100 ? "ok" : "OVER");
+    std::system(("rm -rf '" + src + "'").c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -287,5 +432,8 @@ int main(int argc, char** argv)
         if (wanted)
             benchWindowRename(base, files, files >= 100000 ? std::min(kRounds, 2) : kRounds);
     }
+    benchFollowedRuns(argc, argv, base, kRounds);
+    if (wants(argc, argv, "slow", false))
+        benchSlowDiskGaps(base);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "platform/LocaleFormats.h"
 #include "platform/NumberText.h"
 
+#include <cerrno>
+
 namespace tarnvell::core {
 
 using platform::MsgButtons;
@@ -49,25 +51,55 @@ int32_t wrappingAdd(int32_t a, int32_t b)
 }
 
 bool performOperation(int32_t mode, const std::string& targetName, const std::string& source,
-                      const std::string& target)
+                      const std::string& target, platform::CopyProgress* progress)
 {
     // A name that would leave the folder (or name the folder itself) never reaches
     // the file system.
-    if (mode != ModeDelete && platform::isUnsafeLeafName(targetName))
+    if (mode != ModeDelete && platform::isUnsafeLeafName(targetName)) {
+        errno = EINVAL;
         return false;
+    }
     switch (mode) {
     case ModeRename:
         return platform::RenameFile(source, target);
     case ModeCopy:
-        return platform::CopyFileNoReplace(source, target);
+        return platform::CopyFileNoReplace(source, target, progress);
     case ModeMove:
-        return platform::MoveFile(source, target);
+        return platform::MoveFile(source, target, progress);
     case ModeDelete:
         return platform::DeleteFile(source);
     default:
         return false;
     }
 }
+
+// Tells the observer of a run's start and, on every way out, of its end.
+class ObservedRun {
+public:
+    ObservedRun(RunObserver* observer, int32_t mode, int32_t count) : m_observer(observer)
+    {
+        if (m_observer != nullptr)
+            m_observer->runStarted(mode, count);
+    }
+    ~ObservedRun()
+    {
+        if (m_observer != nullptr)
+            m_observer->runEnded(m_stopped);
+    }
+    ObservedRun(const ObservedRun&) = delete;
+    ObservedRun& operator=(const ObservedRun&) = delete;
+    RunObserver* operator->() const { return m_observer; }
+    explicit operator bool() const { return m_observer != nullptr; }
+    bool stopNow()
+    {
+        m_stopped = m_stopped || (m_observer != nullptr && m_observer->stopRequested());
+        return m_stopped;
+    }
+
+private:
+    RunObserver* m_observer;
+    bool m_stopped = false;
+};
 
 } // namespace
 
@@ -96,7 +128,12 @@ void BatchRun::Button3Click()
 
     WorkingList& list = m_view.listBox1();
     const int32_t count = m_state.FileCount;
+    // Ends after the clean-up, so the progress display stays up through it.
+    ObservedRun observed(m_observer, mode, count);
     for (int32_t i = 0; i < count; ++i) {
+        // A stop asked for ends the run before the next entry; the clean-up follows.
+        if (observed.stopNow())
+            break;
         if (mode != ModeDelete) {
             m_naming.MakeTargetName(number);
             number = wrappingAdd(number, m_state.StepValue);
@@ -110,14 +147,35 @@ void BatchRun::Button3Click()
 
         const std::string pair =
             mode == ModeDelete ? source : source + "\n\r" + "=> " + target;
+        if (observed) {
+            // The window may have taken the user's stop while it was told.
+            observed->entryStarted(i, source);
+            if (observed.stopNow())
+                break;
+        }
         if (m_state.ConfirmMode == ConfirmEachFile) {
+            if (observed)
+                observed->pausing();
             if (m_boxes.MessageDlg(texts.perFileHead + pair, texts.perFileKind,
                                    MsgButtons::NoOk, 0)
-                == MsgResult::No)
+                == MsgResult::No) {
+                if (observed)
+                    observed->entrySkipped(i, source);
                 continue;
+            }
         }
 
-        if (!performOperation(mode, m_state.TargetName, source, target)) {
+        errno = 0;
+        if (!performOperation(mode, m_state.TargetName, source, target,
+                              observed ? observed->copyProgress() : nullptr)) {
+            const int error = errno;
+            // A copy abandoned on the user's stop is no failure: nothing was made.
+            if (error == ECANCELED && observed.stopNow())
+                break;
+            if (observed) {
+                observed->entryFailed(i, source, target, error);
+                observed->pausing();
+            }
             const std::string failure = mode == ModeDelete
                 ? std::string(texts.failureHead) + source + "\n\r"
                     + "使用中？、ファイル名？　確認してください。"
@@ -125,6 +183,8 @@ void BatchRun::Button3Click()
             m_boxes.MessageDlg(failure, MsgKind::Warning, MsgButtons::Ok, 0);
             continue;
         }
+        if (observed)
+            observed->entryDone(i, source, target);
         if (mode != ModeDelete && m_state.StampMode > StampUnchanged)
             StampFile(target);
     }
@@ -185,9 +245,17 @@ void BatchRun::StampFile(const std::string& path)
     const QDateTime value = platform::StrToDateTime(dateText + " " + timeText);
     const int32_t packed = platform::DateTimeToFileDate(value);
     const int handle = platform::FileOpen(path, 2);
-    if (platform::FileSetDate(handle, packed) != 0)
+    const int result = platform::FileSetDate(handle, packed);
+    if (result != 0) {
+        if (m_observer != nullptr) {
+            m_observer->stampFailed(path, result);
+            m_observer->pausing();
+        }
         m_boxes.MessageDlg(path + "　のタイムスタンプの変更に失敗しました。", MsgKind::Warning,
                            MsgButtons::Ok, 0);
+    } else if (m_observer != nullptr) {
+        m_observer->stampDone(path);
+    }
     platform::FileClose(handle);
 }
 

@@ -3,6 +3,7 @@
 #include "core/JobState.h"
 #include "core/MainView.h"
 #include "core/Naming.h"
+#include "core/RunObserver.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 
@@ -27,6 +28,9 @@ public:
     void CheckDestFolder();
     void StampFile(const std::string& path);
 
+    // Told of every step of each run; null for none.
+    void setObserver(RunObserver* observer) { m_observer = observer; }
+
 private:
     void resetAfterRun();
 
@@ -35,6 +39,7 @@ private:
     Naming& m_naming;
     platform::MessageBoxes& m_boxes;
     const platform::Clock& m_clock;
+    RunObserver* m_observer = nullptr;
 };
 
 } // namespace tarnvell::core

@@ -1,5 +1,8 @@
 #include "platform/FileOps.h"
 
+#include "platform/CopyProgress.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -103,16 +106,29 @@ bool finishSameFile(const std::string& source, const std::string& target)
     return source == target || rename(source.c_str(), target.c_str()) == 0;
 }
 
-bool copyContents(int from, int to, off_t size)
+// Chunks between progress reports: small enough to abandon a big copy promptly.
+constexpr off_t kProgressChunk = off_t{8} << 20;
+
+bool reportProgress(CopyProgress* progress, off_t done, off_t size)
+{
+    if (progress == nullptr || progress->copied(done, size))
+        return true;
+    errno = ECANCELED;
+    return false;
+}
+
+bool copyContents(int from, int to, off_t size, CopyProgress* progress)
 {
     // copy_file_range lets the kernel copy (and reflink where it can); fall back
     // to read/write for file systems that refuse it.
     off_t copied = 0;
     while (copied < size) {
-        const ssize_t n = copy_file_range(from, nullptr, to, nullptr,
-                                          static_cast<size_t>(size - copied), 0);
+        const off_t want = progress ? std::min(size - copied, kProgressChunk) : size - copied;
+        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(want), 0);
         if (n > 0) {
             copied += n;
+            if (!reportProgress(progress, copied, size))
+                return false;
             continue;
         }
         if (n == 0)
@@ -126,6 +142,7 @@ bool copyContents(int from, int to, off_t size)
     }
     static constexpr size_t kBufferSize = 1 << 17;
     static thread_local char buffer[kBufferSize];
+    off_t sinceReport = 0;
     for (;;) {
         const ssize_t n = read(from, buffer, kBufferSize);
         if (n == 0)
@@ -144,6 +161,13 @@ bool copyContents(int from, int to, off_t size)
                 return false;
             }
             written += w;
+        }
+        copied += n;
+        sinceReport += n;
+        if (sinceReport >= kProgressChunk) {
+            sinceReport = 0;
+            if (!reportProgress(progress, copied, size))
+                return false;
         }
     }
 }
@@ -169,7 +193,8 @@ bool RenameFile(const std::string& source, const std::string& target)
     return false;
 }
 
-bool CopyFileNoReplace(const std::string& source, const std::string& target)
+bool CopyFileNoReplace(const std::string& source, const std::string& target,
+                       CopyProgress* progress)
 {
     Fd from(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!from.valid())
@@ -184,16 +209,18 @@ bool CopyFileNoReplace(const std::string& source, const std::string& target)
         return false;
 
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    const bool ok = copyContents(from.get(), to.get(), info.st_size)
+    const bool ok = copyContents(from.get(), to.get(), info.st_size, progress)
         && fchmod(to.get(), info.st_mode & 07777) == 0 && futimens(to.get(), times) == 0;
     if (!to.close() || !ok) {
+        const int error = errno;
         unlink(target.c_str());
+        errno = error;
         return false;
     }
     return true;
 }
 
-bool MoveFile(const std::string& source, const std::string& target)
+bool MoveFile(const std::string& source, const std::string& target, CopyProgress* progress)
 {
     switch (renameNoReplace(source, target)) {
     case RenameOutcome::Done:
@@ -207,10 +234,12 @@ bool MoveFile(const std::string& source, const std::string& target)
     }
     // Across file systems: copy, then remove the source; any failure leaves the
     // source in place and no copy behind.
-    if (!CopyFileNoReplace(source, target))
+    if (!CopyFileNoReplace(source, target, progress))
         return false;
     if (unlink(source.c_str()) != 0) {
+        const int error = errno;
         unlink(target.c_str());
+        errno = error;
         return false;
     }
     return true;

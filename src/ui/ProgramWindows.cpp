@@ -30,7 +30,8 @@ ProgramWindows::ProgramWindows()
       // Form3's commands go to the main window's Edit2.
       m_form3([this](const std::string& command) { m_form1.Edit2->setTextBytes(command); },
               &m_form1),
-      m_openDialog1(&m_form1)
+      m_openDialog1(&m_form1),
+      m_runSupport(m_form1, m_boxes, core::RunJournal::defaultPath())
 {
     m_form1.setForm2(&m_form2);
     m_form1.setForm3(&m_form3);

@@ -8,6 +8,7 @@
 #include "ui/Getdir.h"
 #include "ui/HelpWindow.h"
 #include "ui/Renname1.h"
+#include "ui/RunSupport.h"
 
 namespace tarnvell::ui {
 
@@ -21,6 +22,7 @@ public:
     ProgramWindows();
 
     TForm1& form1() { return m_form1; }
+    RunSupport& runSupport() { return m_runSupport; }
 
 private:
     platform::WidgetMessageBoxes m_boxes;
@@ -32,6 +34,8 @@ private:
     TForm3 m_form3;
     // The file selection dialog (OpenDialog1), over the main window.
     platform::QtOpenFileDialog m_openDialog1;
+    // Progress, stop, results and undo around the main window's runs.
+    RunSupport m_runSupport;
 };
 
 } // namespace tarnvell::ui

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/RunJournal.h"
+#include "core/RunObserver.h"
+#include "core/RunProgress.h"
+#include "core/RunReport.h"
+#include "platform/CopyProgress.h"
+
+#include <functional>
+
+namespace tarnvell::core {
+
+// Follows a run: counts its outcomes with their reasons, writes each completed
+// step to the journal (when there is one that works) and keeps the progress
+// display informed.
+class RunRecorder : public RunObserver, private platform::CopyProgress {
+public:
+    explicit RunRecorder(RunJournal* journal = nullptr, RunProgress* progress = nullptr)
+        : m_journal(journal), m_progress(progress)
+    {
+    }
+
+    void setJournal(RunJournal* journal) { m_journal = journal; }
+    void setProgress(RunProgress* progress) { m_progress = progress; }
+    void setOnEnded(std::function<void(const RunReport&)> callback)
+    {
+        m_onEnded = std::move(callback);
+    }
+    const RunReport& report() const { return m_report; }
+
+    void runStarted(int32_t mode, int32_t count) override;
+    void entryStarted(int32_t index, const std::string& source) override;
+    void entrySkipped(int32_t index, const std::string& source) override;
+    void entryDone(int32_t index, const std::string& source, const std::string& target) override;
+    void entryFailed(int32_t index, const std::string& source, const std::string& target,
+                     int error) override;
+    void stampDone(const std::string& path) override;
+    void stampFailed(const std::string& path, int error) override;
+    void pausing() override;
+    bool stopRequested() override;
+    platform::CopyProgress* copyProgress() override;
+    void runEnded(bool stopped) override;
+
+private:
+    bool copied(int64_t done, int64_t total) override;
+    bool journalOn() const { return m_journal != nullptr && m_journal->available(); }
+
+    RunJournal* m_journal;
+    RunProgress* m_progress;
+    std::function<void(const RunReport&)> m_onEnded;
+    RunReport m_report;
+    std::string m_lastPath;
+    platform::FileIdentity m_lastIdentity;
+};
+
+} // namespace tarnvell::core

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnvell::core {
+
+// What one run (or one undo) did, for the result line and the results window.
+struct RunReport {
+    struct Problem {
+        std::string path;   // the file the entry was about
+        std::string target; // where it was to go; empty when none
+        std::string reason; // in the user's words
+    };
+
+    bool undo = false;
+    int32_t mode = 0;
+    int32_t total = 0;
+    int32_t done = 0;
+    int32_t skipped = 0;
+    int32_t failed = 0;
+    bool stopped = false;
+    // Failed entries, and for an undo what could not be taken back.
+    std::vector<Problem> problems;
+
+    // The one-line summary shown in the main window.
+    std::string summary() const;
+};
+
+} // namespace tarnvell::core

@@ -1,0 +1,148 @@
+#include "ui/RunSupport.h"
+
+#include "core/Undo.h"
+#include "ui/Renname1.h"
+#include "ui/WindowStyle.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+namespace tarnvell::ui {
+
+namespace {
+
+const char* const kUndo = "元に戻す(&U)";
+
+} // namespace
+
+RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QString& journalPath)
+    : QObject(&form),
+      m_form(form),
+      m_boxes(boxes),
+      m_journal(std::make_unique<core::RunJournal>(journalPath)),
+      m_progress(new ProgressDisplay(&form)),
+      m_results(new ResultsWindow(&form))
+{
+    m_recorder.setJournal(m_journal.get());
+    m_recorder.setProgress(m_progress);
+    m_recorder.setOnEnded([this](const core::RunReport& report) { runFinished(report); });
+    m_form.batchRun().setObserver(&m_recorder);
+
+    // The result line sits in the free strip under the list and the preview.
+    m_resultLine = new QLabel(m_form.centralWidget());
+    m_resultLine->setObjectName(QStringLiteral("ResultLine"));
+    m_resultLine->setGeometry(8, 521, 779, 17);
+    m_resultLine->setFont(pixelFont(14, true));
+    QPalette palette = m_resultLine->palette();
+    palette.setColor(QPalette::WindowText, kAqua);
+    m_resultLine->setPalette(palette);
+    m_resultLine->show();
+
+    // Both items go into the file menu above its separator.
+    if (auto* fileMenu = m_form.findChild<QMenu*>(QStringLiteral("Exit1"))) {
+        QAction* before = nullptr;
+        for (QAction* action : fileMenu->actions())
+            if (action->objectName() == QStringLiteral("N2"))
+                before = action;
+        auto* separator = new QAction(fileMenu);
+        separator->setSeparator(true);
+        m_undoAction = new QAction(QString::fromUtf8(kUndo), fileMenu);
+        m_undoAction->setObjectName(QStringLiteral("UndoRun"));
+        m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        m_resultsAction = new QAction(QStringLiteral("実行結果(&R)..."), fileMenu);
+        m_resultsAction->setObjectName(QStringLiteral("RunResults"));
+        fileMenu->insertActions(before, {separator, m_undoAction, m_resultsAction});
+        // The shortcut works with the menu closed.
+        m_form.addAction(m_undoAction);
+        connect(m_undoAction, &QAction::triggered, this, [this] {
+            m_form.runHandler([this] { undoClick(); });
+        });
+        connect(m_resultsAction, &QAction::triggered, this, [this] { resultsClick(); });
+    }
+    m_form.installEventFilter(this);
+    refreshUndo();
+}
+
+RunSupport::~RunSupport()
+{
+    m_form.batchRun().setObserver(nullptr);
+}
+
+void RunSupport::refreshUndo()
+{
+    if (m_undoAction == nullptr)
+        return;
+    if (!m_journal->available()) {
+        m_undoAction->setText(QStringLiteral("元に戻す（記録が使えません）"));
+        m_undoAction->setEnabled(false);
+        return;
+    }
+    switch (core::undoState(*m_journal)) {
+    case core::UndoState::Available:
+        m_undoAction->setText(QString::fromUtf8(kUndo));
+        m_undoAction->setEnabled(true);
+        break;
+    case core::UndoState::DeleteRun:
+        m_undoAction->setText(QStringLiteral("元に戻す（削除は元に戻せません）"));
+        m_undoAction->setEnabled(false);
+        break;
+    case core::UndoState::Nothing:
+        m_undoAction->setText(QString::fromUtf8(kUndo));
+        m_undoAction->setEnabled(false);
+        break;
+    }
+}
+
+void RunSupport::undoClick()
+{
+    if (running() || !m_journal->available()
+        || core::undoState(*m_journal) != core::UndoState::Available)
+        return;
+    runFinished(core::undoLastRun(*m_journal, m_progress));
+}
+
+void RunSupport::resultsClick()
+{
+    m_results->showReport(m_lastReport);
+    m_results->show();
+    m_results->raise();
+}
+
+void RunSupport::runFinished(const core::RunReport& report)
+{
+    m_lastReport = report;
+    m_resultLine->setText(QString::fromStdString(report.summary()));
+    if (m_results->isVisible())
+        m_results->showReport(report);
+    refreshUndo();
+    if (!m_journal->available() && !m_journalWarned) {
+        m_journalWarned = true;
+        m_boxes.MessageDlg("実行の記録を保存できないため、元に戻すことはできません。",
+                           platform::MsgKind::Warning, platform::MsgButtons::Ok, 0);
+    }
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        QTimer::singleShot(0, &m_form, [this] { m_form.close(); });
+    }
+}
+
+bool RunSupport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_form && event->type() == QEvent::Close && running()) {
+        event->ignore();
+        if (!m_closeAfterRun
+            && m_boxes.MessageDlg("実行中です。中止して終了しますか？",
+                                  platform::MsgKind::Confirmation, platform::MsgButtons::NoOk, 0)
+                != platform::MsgResult::No) {
+            m_closeAfterRun = true;
+            m_progress->requestStop();
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tarnvell::ui

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/RunJournal.h"
+#include "core/RunRecorder.h"
+#include "core/RunReport.h"
+#include "platform/MessageBoxes.h"
+#include "ui/ProgressDisplay.h"
+#include "ui/ResultsWindow.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+
+namespace tarnvell::ui {
+
+class TForm1;
+
+// What the main window offers around its runs: the progress display with 中止,
+// the result line, the results window and undo of the last run from the
+// journal, with their items in the file menu. Closing the main window during a
+// run asks first and then stops the run.
+class RunSupport : public QObject {
+    Q_OBJECT
+public:
+    RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QString& journalPath);
+    ~RunSupport() override;
+
+    // 元に戻す: takes back the last run.
+    void undoClick();
+    // 実行結果: the results window.
+    void resultsClick();
+
+    bool running() const { return m_progress->running(); }
+    QAction* undoAction() const { return m_undoAction; }
+    QAction* resultsAction() const { return m_resultsAction; }
+    QLabel* resultLine() const { return m_resultLine; }
+    ProgressDisplay& progress() { return *m_progress; }
+    ResultsWindow& results() { return *m_results; }
+    core::RunJournal& journal() { return *m_journal; }
+    const core::RunReport& lastReport() const { return m_lastReport; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void runFinished(const core::RunReport& report);
+    void refreshUndo();
+
+    TForm1& m_form;
+    platform::MessageBoxes& m_boxes;
+    std::unique_ptr<core::RunJournal> m_journal;
+    core::RunRecorder m_recorder;
+    ProgressDisplay* m_progress;
+    ResultsWindow* m_results;
+    QLabel* m_resultLine;
+    QAction* m_undoAction = nullptr;
+    QAction* m_resultsAction = nullptr;
+    core::RunReport m_lastReport;
+    bool m_closeAfterRun = false;
+    bool m_journalWarned = false;
+};
+
+} // namespace tarnvell::ui

@@ -1,0 +1,449 @@
+// Runs followed by the recorder: counts and reasons, the journal, stopping half
+// way, and undo of the last run, all on real files.
+#include "core/BatchRun.h"
+#include "core/RunJournal.h"
+#include "core/RunRecorder.h"
+#include "core/Undo.h"
+#include "platform/FailureReason.h"
+#include "platform/ScriptedMessageBoxes.h"
+#include "support/FakeMainView.h"
+#include "support/FixedClock.h"
+#include "support/TestEnvironment.h"
+#include "support/TmpfsMount.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using tarnvell::core::BatchRun;
+using tarnvell::core::Field;
+using tarnvell::core::JobState;
+using tarnvell::core::RunJournal;
+using tarnvell::core::RunProgress;
+using tarnvell::core::RunRecorder;
+using tarnvell::core::RunReport;
+using tarnvell::core::UndoState;
+using tarnvell::platform::MsgResult;
+using tarnvell::platform::ScriptedMessageBoxes;
+using tarnvell::test::exists;
+using tarnvell::test::FakeMainView;
+using tarnvell::test::FixedClock;
+using tarnvell::test::readFile;
+using tarnvell::test::TempFolder;
+using tarnvell::test::TmpfsMount;
+
+int64_t mtimeNs(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return -1;
+    return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// Stops the run after a number of entries, or at a copy's first chunk.
+class StoppingProgress : public RunProgress {
+public:
+    int stopAfterEntries = -1;
+    bool stopInCopy = false;
+    int entries = 0;
+    int64_t lastBytes = -1;
+    bool startedUndo = false;
+    bool ended_ = false;
+    std::function<void(int)> onEntry;
+
+    void started(bool undo, int32_t) override
+    {
+        startedUndo = undo;
+        entries = 0;
+        m_stop = false;
+        ended_ = false;
+    }
+    void entry(int32_t index, const std::string&) override
+    {
+        ++entries;
+        if (onEntry)
+            onEntry(index);
+        if (stopAfterEntries >= 0 && entries > stopAfterEntries)
+            m_stop = true;
+    }
+    void bytes(int64_t done, int64_t) override
+    {
+        lastBytes = done;
+        if (stopInCopy)
+            m_stop = true;
+    }
+    bool stopRequested() override { return m_stop; }
+    void ended() override { ended_ = true; }
+
+private:
+    bool m_stop = false;
+};
+
+class Journal : public ::testing::Test {
+protected:
+    Journal()
+        : clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10))),
+          view(state),
+          run(state, view, view.naming, boxes, clock)
+    {
+        tarnvell::test::applyStartupDefaults(state, view);
+        state.ConfirmMode = 1;
+        view.setFirstLine(Field::Memo1, "p");
+        view.setFirstLine(Field::Memo3, "txt");
+        openJournal();
+        recorder.setProgress(&progress);
+        run.setObserver(&recorder);
+    }
+
+    void openJournal()
+    {
+        recorder.setJournal(nullptr);
+        journal.reset();
+        journal = std::make_unique<RunJournal>(
+            QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+        journal->setCommitInterval(0);
+        recorder.setJournal(journal.get());
+    }
+
+    void select(const std::string& folder, std::initializer_list<std::string> names)
+    {
+        view.list1.clear();
+        for (const std::string& name : names) {
+            if (!exists(folder + name))
+                writeFile(folder + name, "contents of " + name);
+            view.list1.add(name);
+        }
+        state.SourceFolder = folder;
+        state.FileCount = view.list1.count();
+    }
+
+    static void writeFile(const std::string& path, const std::string& bytes)
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+
+    void runIt(int mode, const std::string& dest = {})
+    {
+        state.Mode = mode;
+        state.DestFolder = dest;
+        run.Button3Click();
+    }
+
+    const RunReport& report() const { return recorder.report(); }
+
+    TempFolder dir;
+    TempFolder stateDir;
+    JobState state;
+    FixedClock clock;
+    FakeMainView view;
+    ScriptedMessageBoxes boxes;
+    BatchRun run;
+    StoppingProgress progress;
+    RunRecorder recorder;
+    std::unique_ptr<RunJournal> journal;
+};
+
+TEST(FailureReason, ErrorsReadAsTheUserWouldSayThem)
+{
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {EEXIST, "同名のファイルが既にあります"},
+        {EACCES, "アクセスが拒否されました"},
+        {EPERM, "アクセスが拒否されました"},
+        {ENOSPC, "ディスクの空き容量が足りません"},
+        {ENOENT, "ファイルが見つかりません"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tarnvell::platform::failureReasonText(c.error), c.text) << c.error;
+    EXPECT_NE(tarnvell::platform::failureReasonText(EHOSTDOWN).find("112"), std::string::npos);
+}
+
+// The counts and reasons come from the run itself; its boxes keep their texts.
+TEST_F(Journal, CountsDoneSkippedAndFailedWithTheReasonOfEachFailure)
+{
+    state.ConfirmMode = 3;
+    select(dir.folder(), {"a.txt", "b.txt", "c.txt", "d.txt"});
+    dir.write("p0003.txt", "in the way");
+    boxes.answers({MsgResult::Ok, MsgResult::No, MsgResult::Ok, MsgResult::Ok});
+    runIt(tarnvell::core::ModeRename);
+
+    EXPECT_EQ(report().done, 2);
+    EXPECT_EQ(report().skipped, 1);
+    EXPECT_EQ(report().failed, 1);
+    ASSERT_EQ(report().problems.size(), 1u);
+    EXPECT_EQ(report().problems[0].path, dir.path("d.txt"));
+    EXPECT_EQ(report().problems[0].reason, "同名のファイルが既にあります");
+    EXPECT_EQ(boxes.texts().back(), "名変失敗\n\r" + dir.path("d.txt") + "\n\r=> "
+                                        + dir.path("p0003.txt") + "\n\rファイル名を確認してください。");
+    EXPECT_EQ(readFile(dir.path("p0003.txt")), "in the way");
+    EXPECT_EQ(report().summary(), "完了: 2 件、スキップ: 1 件、失敗: 1 件（理由はファイル→実行結果）");
+}
+
+TEST_F(Journal, AFullDiskIsTheReasonOfAFailedCopy)
+{
+    TmpfsMount small(dir.path("small"), "64k");
+    if (!small.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    select(dir.folder(), {"big.txt"});
+    writeFile(dir.path("big.txt"), std::string(512 * 1024, 'x'));
+    runIt(tarnvell::core::ModeCopy, small.folder());
+    ASSERT_EQ(report().failed, 1);
+    EXPECT_EQ(report().problems[0].reason, "ディスクの空き容量が足りません");
+    EXPECT_FALSE(exists(small.folder() + "p0000.txt"));
+}
+
+// Stopping half way in each mode: the entries before the stop are done, the
+// rest untouched, and the clean-up is that of a finished run.
+TEST_F(Journal, StopHalfWayInEachMode)
+{
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        TempFolder source;
+        TempFolder dest;
+        select(source.folder(), {"a.txt", "b.txt", "c.txt", "d.txt"});
+        progress.stopAfterEntries = 2;
+        runIt(mode, mode == 2 || mode == 3 ? dest.folder() : std::string());
+        EXPECT_TRUE(report().stopped);
+        EXPECT_EQ(report().done, 2);
+        EXPECT_TRUE(progress.ended_);
+        EXPECT_EQ(view.list1.count(), 0);
+        EXPECT_EQ(state.FileCount, 0);
+        EXPECT_FALSE(view.button3Enabled);
+        // c and d were never touched in any mode.
+        EXPECT_EQ(readFile(source.path("c.txt")), "contents of c.txt");
+        EXPECT_EQ(readFile(source.path("d.txt")), "contents of d.txt");
+        EXPECT_EQ(exists(source.path("a.txt")), mode == 2);
+        const std::string second = (mode == 1 ? source.folder() : dest.folder()) + "p0001.txt";
+        EXPECT_EQ(exists(second), mode != 4);
+        EXPECT_FALSE(exists(dest.path("p0002.txt")));
+    }
+}
+
+// A big copy, and a move across file systems, stopped in the middle of the
+// file: no partial target, the source as it was, no failure box.
+TEST_F(Journal, StopInsideABigCopyOrMoveLeavesNoPartialTarget)
+{
+    TmpfsMount other(dir.path("other"));
+    if (!other.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const std::string big(20 << 20, 'b');
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        TempFolder source;
+        writeFile(source.path("big.txt"), big);
+        select(source.folder(), {"big.txt", "next.txt"});
+        progress.stopInCopy = true;
+        progress.lastBytes = -1;
+        runIt(mode, other.folder());
+        EXPECT_GT(progress.lastBytes, 0);
+        EXPECT_TRUE(report().stopped);
+        EXPECT_EQ(report().done + report().failed, 0);
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_EQ(readFile(source.path("big.txt")), big);
+        EXPECT_TRUE(exists(source.path("next.txt")));
+        EXPECT_FALSE(exists(other.folder() + "p0000.txt"));
+        EXPECT_FALSE(exists(other.folder() + "p0001.txt"));
+        EXPECT_EQ(view.list1.count(), 0);
+    }
+}
+
+TEST_F(Journal, UndoOfARenameGivesBackEveryNameItCanAndListsATakenOne)
+{
+    select(dir.folder(), {"a.txt", "b.txt", "c.txt"});
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_EQ(report().done, 3);
+    // Meanwhile another file took b's old name.
+    dir.write("b.txt", "newcomer");
+
+    openJournal(); // as on the next start
+    ASSERT_EQ(undoState(*journal), UndoState::Available);
+    const RunReport undo = undoLastRun(*journal, &progress);
+    EXPECT_TRUE(progress.startedUndo);
+    EXPECT_EQ(undo.done, 2);
+    EXPECT_EQ(undo.failed, 1);
+    ASSERT_EQ(undo.problems.size(), 1u);
+    EXPECT_EQ(undo.problems[0].path, dir.path("p0001.txt"));
+    EXPECT_EQ(undo.problems[0].reason, "同名のファイルが既にあります");
+    EXPECT_EQ(readFile(dir.path("a.txt")), "contents of a.txt");
+    EXPECT_EQ(readFile(dir.path("c.txt")), "contents of c.txt");
+    EXPECT_EQ(readFile(dir.path("b.txt")), "newcomer");
+    EXPECT_EQ(readFile(dir.path("p0001.txt")), "contents of b.txt");
+
+    // Once the name is free again, undo takes back what is left.
+    ASSERT_EQ(unlink(dir.path("b.txt").c_str()), 0);
+    const RunReport again = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(again.done, 1);
+    EXPECT_EQ(readFile(dir.path("b.txt")), "contents of b.txt");
+    EXPECT_EQ(undoState(*journal), UndoState::Nothing);
+}
+
+TEST_F(Journal, UndoOfACopyRemovesOnlyCopiesLeftAsTheyWere)
+{
+    TempFolder dest;
+    select(dir.folder(), {"a.txt", "b.txt", "c.txt"});
+    runIt(tarnvell::core::ModeCopy, dest.folder());
+    ASSERT_EQ(report().done, 3);
+    writeFile(dest.path("p0001.txt"), "edited since"); // same inode, new contents
+    ASSERT_EQ(rename(dest.path("p0002.txt").c_str(), dest.path("keep.txt").c_str()), 0);
+    writeFile(dest.path("p0002.txt"), "another file now");
+
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(undo.done, 1);
+    EXPECT_EQ(undo.failed, 2);
+    EXPECT_FALSE(exists(dest.path("p0000.txt")));
+    EXPECT_EQ(readFile(dest.path("p0001.txt")), "edited since");
+    EXPECT_EQ(readFile(dest.path("p0002.txt")), "another file now");
+    std::map<std::string, std::string> reasons;
+    for (const auto& problem : undo.problems)
+        reasons[problem.path] = problem.reason;
+    EXPECT_EQ(reasons[dest.path("p0001.txt")], "実行後に変更されています");
+    EXPECT_EQ(reasons[dest.path("p0002.txt")], "別のファイルに置き換えられています");
+    EXPECT_TRUE(exists(dir.path("a.txt")));
+}
+
+TEST_F(Journal, UndoOfAMoveAcrossFileSystemsBringsTheFilesBack)
+{
+    TmpfsMount other(dir.path("other"));
+    if (!other.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    select(dir.folder(), {"a.txt", "b.txt"});
+    const int64_t before = mtimeNs(dir.path("a.txt"));
+    runIt(tarnvell::core::ModeMove, other.folder());
+    ASSERT_EQ(report().done, 2);
+    ASSERT_FALSE(exists(dir.path("a.txt")));
+    dir.write("b.txt", "name taken");
+
+    const RunReport undo = undoLastRun(*journal, &progress);
+    EXPECT_EQ(undo.done, 1);
+    EXPECT_EQ(undo.failed, 1);
+    EXPECT_EQ(readFile(dir.path("a.txt")), "contents of a.txt");
+    EXPECT_EQ(mtimeNs(dir.path("a.txt")) / 1000, before / 1000);
+    EXPECT_FALSE(exists(other.folder() + "p0000.txt"));
+    EXPECT_EQ(readFile(other.folder() + "p0001.txt"), "contents of b.txt");
+    EXPECT_EQ(readFile(dir.path("b.txt")), "name taken");
+}
+
+TEST_F(Journal, UndoOfAStampedRenameSetsTheTimesBackUnlessTheFileChanged)
+{
+    select(dir.folder(), {"a.txt", "b.txt"});
+    const int64_t aBefore = mtimeNs(dir.path("a.txt"));
+    state.StampMode = 3;
+    view.text[Field::Memo10] = "2001/02/03";
+    view.text[Field::Memo11] = "4:05:06";
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_EQ(report().done, 2);
+    ASSERT_NE(mtimeNs(dir.path("p0000.txt")), aBefore);
+    writeFile(dir.path("p0001.txt"), "changed"); // b changed after its stamp
+
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(mtimeNs(dir.path("a.txt")), aBefore);
+    EXPECT_EQ(readFile(dir.path("b.txt")), "changed"); // renamed back all the same
+    ASSERT_EQ(undo.problems.size(), 1u);
+    EXPECT_EQ(undo.problems[0].path, dir.path("p0001.txt"));
+    EXPECT_EQ(undo.problems[0].reason, "タイムスタンプ: 実行後に変更されています");
+}
+
+TEST_F(Journal, ADeleteRunCannotBeTakenBack)
+{
+    select(dir.folder(), {"a.txt"});
+    runIt(tarnvell::core::ModeDelete);
+    EXPECT_EQ(undoState(*journal), UndoState::DeleteRun);
+}
+
+// A damaged journal file: the run goes on, and the user is told once.
+TEST_F(Journal, ADamagedJournalNeverStopsARun)
+{
+    const std::string path = stateDir.path("tarnvell/journal.sqlite");
+    recorder.setJournal(nullptr);
+    journal.reset();
+    writeFile(path, std::string(8192, '\x5a'));
+    journal = std::make_unique<RunJournal>(QString::fromStdString(path));
+    int told = 0;
+    journal->setOnUnavailable([&told] { ++told; });
+    recorder.setJournal(journal.get());
+    EXPECT_FALSE(journal->available());
+    select(dir.folder(), {"a.txt", "b.txt"});
+    runIt(tarnvell::core::ModeRename);
+    EXPECT_EQ(report().done, 2);
+    EXPECT_TRUE(exists(dir.path("p0001.txt")));
+    select(dir.folder(), {"p0000.txt"});
+    runIt(tarnvell::core::ModeRename);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(undoState(*journal), UndoState::Nothing);
+}
+
+// Another program holds the journal locked: the run goes on without it.
+TEST_F(Journal, ALockedJournalNeverStopsARun)
+{
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                       QStringLiteral("locker"));
+        other.setDatabaseName(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        int told = 0;
+        journal->setOnUnavailable([&told] { ++told; });
+        select(dir.folder(), {"a.txt", "b.txt"});
+        runIt(tarnvell::core::ModeRename);
+        EXPECT_EQ(report().done, 2);
+        EXPECT_EQ(told, 1);
+        lock.exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+}
+
+// The program killed in the middle of a run: on the next start the journal
+// still holds every step that completed, and undo takes them back.
+TEST_F(Journal, UndoAfterTheProgramWasKilledMidRun)
+{
+    if (const char* role = std::getenv("TARNVELL_KILLED_RUN")) {
+        (void)role;
+        GTEST_SKIP();
+    }
+    select(dir.folder(), {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child runs the same job and is killed as it starts the fourth entry.
+        progress.onEntry = [](int index) {
+            if (index == 3)
+                ::kill(::getpid(), SIGKILL);
+        };
+        openJournal();
+        runIt(tarnvell::core::ModeRename);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(exists(dir.path("p0002.txt")));
+    ASSERT_TRUE(exists(dir.path("d.txt")));
+
+    openJournal(); // the next start
+    ASSERT_EQ(undoState(*journal), UndoState::Available);
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(undo.done, 3);
+    EXPECT_EQ(undo.failed, 0);
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        EXPECT_EQ(readFile(dir.path(name)), std::string("contents of ") + name);
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+// The main window's runs from the user's seat: the result line, the results
+// window, undo from the file menu, the journal's one warning, closing during a
+// run, and a long run on a slow disk stopped from the progress display while
+// the windows keep processing events.
+#include "Form1Fixture.h"
+#include "support/SlowFileSystem.h"
+#include "support/TestEnvironment.h"
+
+#include "ui/ProgressDisplay.h"
+#include "ui/ResultsWindow.h"
+#include "ui/RunSupport.h"
+#include "ui/controls/ListBoxControl.h"
+#include "ui/controls/MemoField.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tarnvell::test {
+namespace {
+
+using platform::MsgKind;
+using platform::MsgResult;
+
+class RunSupportTest : public Form1Fixture {
+protected:
+    RunSupportTest() { makeSupport(); }
+
+    void makeSupport()
+    {
+        support.reset();
+        support = std::make_unique<ui::RunSupport>(
+            *form, boxes, QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+    }
+
+    void selectFiles(const std::vector<std::string>& names)
+    {
+        form->ListBox1->clear();
+        for (const std::string& name : names) {
+            if (!exists(files.path(name)))
+                files.write(name, name);
+            form->ListBox1->add(name);
+        }
+        state().FileCount = static_cast<int32_t>(names.size());
+        state().SourceFolder = files.folder();
+        form->setFirstLine(core::Field::Memo5, form->minimizeName(files.folder(), 250));
+        form->setFirstLine(core::Field::Memo6, std::to_string(names.size()));
+        form->setFirstLine(core::Field::Memo1, "IMG_");
+        form->setFirstLine(core::Field::Memo3, "txt");
+        form->N1->trigger(); // no questions
+    }
+
+    QString resultLine() const { return support->resultLine()->text(); }
+
+    TempFolder stateDir;
+    TempFolder files;
+    std::unique_ptr<ui::RunSupport> support;
+};
+
+TEST_F(RunSupportTest, TheFileMenuOffersUndoWithCtrlZAndTheResults)
+{
+    auto* fileMenu = form->findChild<QMenu*>(QStringLiteral("Exit1"));
+    ASSERT_NE(fileMenu, nullptr);
+    QStringList texts;
+    for (QAction* action : fileMenu->actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"選択(&S)", "", "元に戻す(&U)", "実行結果(&R)...", "",
+                                  "終了(&X)"}));
+    EXPECT_EQ(support->undoAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_FALSE(support->undoAction()->isEnabled());
+}
+
+TEST_F(RunSupportTest, AFailedEntryIsCountedOnTheResultLineAndExplainedInTheResultsWindow)
+{
+    files.write("IMG_0001.txt", "in the way");
+    selectFiles({"a.txt", "b.txt", "c.txt"});
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+
+    // The failure box keeps its text; the result line needs no box.
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+    EXPECT_EQ(resultLine(), "完了: 2 件、スキップ: 0 件、失敗: 1 件（理由はファイル→実行結果）");
+
+    support->resultsAction()->trigger();
+    ASSERT_TRUE(support->results().isVisible());
+    QTreeWidget* list = support->results().list();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromStdString(files.path("b.txt")));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "同名のファイルが既にあります");
+
+    // Undo takes back the two renames and never touches the file in the way.
+    ASSERT_TRUE(support->undoAction()->isEnabled());
+    support->undoAction()->trigger();
+    EXPECT_EQ(readFile(files.path("a.txt")), "a.txt");
+    EXPECT_EQ(readFile(files.path("c.txt")), "c.txt");
+    EXPECT_EQ(readFile(files.path("IMG_0001.txt")), "in the way");
+    EXPECT_EQ(resultLine(), "元に戻しました: 2 件、戻せなかったもの: 0 件");
+    EXPECT_FALSE(support->undoAction()->isEnabled());
+    EXPECT_EQ(support->results().list()->topLevelItemCount(), 0);
+}
+
+TEST_F(RunSupportTest, TheLastRunCanBeTakenBackAfterTheNextStart)
+{
+    selectFiles({"a.txt", "b.txt"});
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    ASSERT_TRUE(exists(files.path("IMG_0001.txt")));
+    makeSupport(); // the journal read as on the next start
+    ASSERT_TRUE(support->undoAction()->isEnabled());
+    support->undoAction()->trigger();
+    EXPECT_TRUE(exists(files.path("a.txt")));
+    EXPECT_TRUE(exists(files.path("b.txt")));
+}
+
+TEST_F(RunSupportTest, AfterADeleteRunTheMenuSaysItCannotBeTakenBack)
+{
+    selectFiles({"a.txt"});
+    form->DeleteD1->trigger();
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    EXPECT_FALSE(exists(files.path("a.txt")));
+    EXPECT_FALSE(support->undoAction()->isEnabled());
+    EXPECT_EQ(support->undoAction()->text(), "元に戻す（削除は元に戻せません）");
+}
+
+TEST_F(RunSupportTest, ADamagedJournalIsToldOnceAndEveryRunGoesOn)
+{
+    support.reset();
+    const std::string path = stateDir.path("tarnvell/journal.sqlite");
+    ::mkdir(stateDir.path("tarnvell").c_str(), 0700);
+    stateDir.write("tarnvell/journal.sqlite", std::string(4096, '\x7f'));
+    makeSupport();
+    selectFiles({"a.txt"});
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    EXPECT_TRUE(exists(files.path("IMG_0000.txt")));
+    selectFiles({"b.txt"});
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    EXPECT_TRUE(exists(files.path("b.txt"))); // its name was taken by the first run
+    ASSERT_EQ(boxes.shown().size(), 2u); // one warning, and the taken name of the second run
+    EXPECT_EQ(boxes.shown()[0].text, "実行の記録を保存できないため、元に戻すことはできません。");
+    EXPECT_EQ(boxes.shown()[1].text.rfind("名変失敗", 0), 0u);
+    EXPECT_FALSE(support->undoAction()->isEnabled());
+}
+
+std::vector<std::string> manyNames(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%05d.txt", i);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+// 2,000 files on a disk that takes 5 ms per rename: the window keeps processing
+// events throughout, the progress display appears, a click on the main window
+// during the run is thrown away (not played back afterwards), and 中止 ends the
+// run after the current file with the usual clean-up.
+TEST_F(RunSupportTest, ALongRunOnASlowDiskStaysAliveAndStopsFromTheProgressDisplay)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const std::vector<std::string> names = manyNames(2000);
+    selectFiles(names);
+
+    int ticks = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    bool clicked = false;
+    bool stopped = false;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (sinceTick.isValid())
+            longestGap = std::max(longestGap, sinceTick.elapsed());
+        sinceTick.start();
+        ++ticks;
+        if (!support->running())
+            return;
+        if (!clicked) {
+            clicked = true;
+            QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
+        }
+        if (!stopped && support->progress().isVisible() && ticks > 100) {
+            stopped = true;
+            QTest::mouseClick(support->progress().stopButton(), Qt::LeftButton);
+        }
+    });
+    ticker.start();
+    {
+        SlowFileSystem slow(5000);
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+    }
+    ticker.stop();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(support->running());
+    EXPECT_FALSE(support->progress().isVisible());
+    const core::RunReport& report = support->lastReport();
+    EXPECT_TRUE(report.stopped);
+    EXPECT_GT(report.done, 50);
+    EXPECT_LT(report.done, 2000);
+    EXPECT_GT(ticks, 20) << "events must be processed during the run";
+    std::printf("[ figure ] %d files renamed before the stop, %d timer ticks, longest gap %lld ms\n",
+                report.done, ticks, static_cast<long long>(longestGap));
+    // Done entries carry their numbers; the first one left is untouched.
+    char last[32];
+    std::snprintf(last, sizeof last, "IMG_%04d.txt", report.done - 1);
+    EXPECT_TRUE(exists(files.path(last)));
+    EXPECT_TRUE(exists(files.path(names[static_cast<size_t>(report.done)])));
+    EXPECT_EQ(resultLine().left(7), "中止しました。");
+    // The clean-up of a finished run.
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(state().FileCount, 0);
+    EXPECT_FALSE(form->Button3->isEnabled());
+    // The click made during the run was thrown away.
+    EXPECT_FALSE(form->RadioButton2->isChecked());
+    EXPECT_TRUE(form->RadioButton1->isChecked());
+}
+
+TEST_F(RunSupportTest, ClosingTheWindowDuringARunAsksThenStopsAndCloses)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    selectFiles(manyNames(400));
+    support->progress().setShowDelay(0);
+    bool asked = false;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (support->running() && !asked) {
+            asked = true;
+            boxes.answer(MsgResult::Ok);
+            form->close();
+        }
+    });
+    closer.start();
+    {
+        SlowFileSystem slow(2000);
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+    }
+    closer.stop();
+    ASSERT_TRUE(asked);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().text, "実行中です。中止して終了しますか？");
+    EXPECT_TRUE(support->lastReport().stopped);
+    EXPECT_LT(support->lastReport().done, 400);
+    QTRY_VERIFY(!form->isVisible());
+}
+
+} // namespace
+} // namespace tarnvell::test
