@@ -8,7 +8,7 @@ PACKAGES="
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libwmf-dev libpng-dev libexpat1-dev
   fonts-ipafont-gothic fonts-urw-base35
-  fonts-liberation2 fonts-ipafont-mincho fonts-droid-fallback fonts-dejavu-core fonts-dejavu-extra
+  fonts-liberation2 fonts-ipafont-mincho fonts-droid-fallback fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick
 "
