@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs every Debian package Tarnvell needs to build, test and run.
+# Installs every Debian package Tarnvell needs to build, test and run; with
+# --packaging also what making and checking the Debian package needs.
 # Idempotent and non-interactive; run as root or with sudo available.
 set -eu
 
@@ -12,8 +13,10 @@ PACKAGES="
   xvfb xauth imagemagick
   qt6-translations-l10n
   desktop-file-utils appstream
-  dpkg-dev fakeroot file lintian
 "
+if [ "${1:-}" = "--packaging" ]; then
+  PACKAGES="$PACKAGES dpkg-dev fakeroot file lintian"
+fi
 
 missing=""
 for pkg in $PACKAGES; do
