@@ -173,6 +173,21 @@ bool benchmark(int count, int rounds, Figures& figures)
                         form.ListBox2->clear();
                         sorts.MakeDateKeys();
                     }));
+        // The order's own work without the list controls: ranks of the date keys,
+        // the exact exchange-sort order with the key list, and the same for names.
+        const std::vector<std::string> dateKeys = form.ListBox2->items();
+        const std::vector<std::string> names = form.ListBox1->items();
+        std::vector<int> ranks;
+        std::vector<int> keySlots;
+        figures.add("  date key ranks alone", millisecondsOf([&] {
+                        ranks = list::collationRanks(dateKeys, true);
+                    }));
+        figures.add("  exchange order alone", millisecondsOf([&] {
+                        list::exchangeSortOrder(ranks, false, &keySlots);
+                    }));
+        figures.add("  name collation ranks alone", millisecondsOf([&] {
+                        ranks = list::collationRanks(names, true);
+                    }));
 
         for (int order = 0; order < 7; ++order) {
             form.RadioGroup2->setItemIndex(order);

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs every Debian package Tarnvell needs to build, test and run.
+# Installs every Debian package Tarnvell needs to build, test and run; with
+# --packaging also what making and checking the Debian package needs.
 # Idempotent and non-interactive; run as root or with sudo available.
 set -eu
 
@@ -8,13 +9,15 @@ PACKAGES="
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6sql6-sqlite
   libjpeg62-turbo-dev libwmf-dev libpng-dev libexpat1-dev
   fonts-ipafont-gothic fonts-urw-base35
-  fonts-liberation2 fonts-ipafont-mincho fonts-droid-fallback fonts-dejavu-core fonts-dejavu-extra
+  fonts-liberation2 fonts-ipafont-mincho fonts-droid-fallback fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick
   qt6-translations-l10n
   desktop-file-utils appstream
-  dpkg-dev fakeroot file lintian
 "
+if [ "${1:-}" = "--packaging" ]; then
+  PACKAGES="$PACKAGES dpkg-dev fakeroot file lintian"
+fi
 
 missing=""
 for pkg in $PACKAGES; do

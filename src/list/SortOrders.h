@@ -25,11 +25,13 @@ int64_t dateKeyValue(int32_t packed);
 // is greater (ascending) or less (descending) than a later one, so entries with
 // equal keys end exactly as the plain exchange sort leaves them. keySlots, when
 // given, receives what the key list holds afterwards (original key positions).
+// Ranks are 0 or more. O(n log n), without running the sort's loops.
 std::vector<int> exchangeSortOrder(const std::vector<int>& ranks, bool descending,
                                    std::vector<int>* keySlots = nullptr);
 
 // Equal texts get equal ranks, in the order of the locale comparison
-// (AnsiCompareStr when caseSensitive), each text's collation key made once.
+// (AnsiCompareStr when caseSensitive), each text's collation key made once;
+// texts that are all digits of one length (size and date keys) need none.
 std::vector<int> collationRanks(const std::vector<std::string>& texts, bool caseSensitive);
 
 // The seven orders of the sort selector RadioGroup2 over the working list

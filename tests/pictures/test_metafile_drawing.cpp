@@ -321,3 +321,35 @@ TEST(MetafileDrawing, JapaneseTextPlacedByteByByteKeepsItsCharacters)
     EXPECT_NEAR(bytes.width(), whole.width(), whole.width() / 5);
     EXPECT_NEAR(bytes.height(), whole.height(), 3);
 }
+
+struct AnchorCase {
+    const char* name;
+    uint16_t align; // SetTextAlign's vertical part
+    double baselineBelowOrigin; // in character heights, for Arial
+};
+
+void PrintTo(const AnchorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MetafileTextAnchor : public ::testing::TestWithParam<AnchorCase> {};
+
+TEST_P(MetafileTextAnchor, PutsTheBaseLineWhereTheAlignmentSays)
+{
+    const AnchorCase& c = GetParam();
+    MetafileWriter wmf = square();
+    wmf.setBkMode(1).textColor(0).setTextAlign(c.align);
+    wmf.font(arial(-200, 0)).select(0);
+    wmf.textOut(100, 500, "H");
+    const QRect ink = inkBounds(render(wmf, 400));
+    ASSERT_FALSE(ink.isEmpty());
+    // "H" stands on the base line; 400 pixels for 1000 units.
+    const double baseline = (500 + c.baselineBelowOrigin * 200) * 0.4;
+    EXPECT_NEAR(ink.bottom() + 1, baseline, 2.5) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, MetafileTextAnchor,
+                         ::testing::Values(AnchorCase{"top", 0, 0.905}, AnchorCase{"baseline", 24, 0},
+                                           AnchorCase{"bottom", 8, -0.212}),
+                         [](const auto& param) { return std::string(param.param.name); });

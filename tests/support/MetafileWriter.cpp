@@ -171,6 +171,11 @@ MetafileWriter& MetafileWriter::setBkMode(uint16_t mode)
     return record(0x0102, {mode});
 }
 
+MetafileWriter& MetafileWriter::setTextAlign(uint16_t align)
+{
+    return record(0x012E, {align});
+}
+
 MetafileWriter& MetafileWriter::textOut(int16_t x, int16_t y, const std::string& bytes)
 {
     std::vector<uint16_t> words{static_cast<uint16_t>(bytes.size())};

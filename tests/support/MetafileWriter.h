@@ -54,6 +54,7 @@ public:
                         int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd);
     MetafileWriter& textColor(uint32_t rgb);
     MetafileWriter& setBkMode(uint16_t mode);
+    MetafileWriter& setTextAlign(uint16_t align);
     MetafileWriter& textOut(int16_t x, int16_t y, const std::string& bytes);
     // ExtTextOut with the advance of each byte.
     MetafileWriter& extTextOut(int16_t x, int16_t y, const std::string& bytes,

@@ -61,6 +61,9 @@ struct State {
 
 enum class ArcKind { Open, Chord, Pie };
 
+// Which line of the text its origin lies on.
+enum class TextAnchor { Baseline, Top, Bottom };
+
 struct Text {
     std::string bytes; // as stored in the metafile, in its character set
     int charset = 0; // the font's character set number (128: Shift-JIS)
@@ -75,7 +78,12 @@ struct Text {
     bool underline = false;
     bool strikeOut = false;
     double angle = 0; // escapement, degrees counter-clockwise
-    Point origin; // the start of the text's base line
+    Point origin; // the start of the text's base line, as far as the player knows it
+    // What the origin was given as. The player moves a top-anchored origin
+    // down by the height (its estimate of the ascent) and leaves a
+    // bottom-anchored one where it is; the painter, knowing the font, puts
+    // the base line where it belongs.
+    TextAnchor anchor = TextAnchor::Baseline;
 };
 
 // A device-independent bitmap as stored in the metafile (header, colours, bits).

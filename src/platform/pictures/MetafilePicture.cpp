@@ -225,6 +225,7 @@ public:
         m_painter.translate(map(text.origin));
         if (text.angle != 0 && std::isfinite(text.angle))
             m_painter.rotate(-text.angle);
+        m_painter.translate(0, baselineCorrection(text, realized));
         m_painter.scale(realized.scale * realized.stretch, realized.scale);
         if (state.opaqueBackground) {
             const QFontMetricsF metrics(realized.font);
@@ -403,6 +404,19 @@ private:
         if (text.squeeze > 0 && text.squeeze < 1)
             result.stretch *= text.squeeze;
         return result;
+    }
+
+    // How far the base line lies below the origin the player gave, in pixels
+    // along the text's own downward direction.
+    double baselineCorrection(const wmf::Text& text, const Realized& realized) const
+    {
+        const QFontMetricsF metrics(realized.font);
+        switch (text.anchor) {
+        case wmf::TextAnchor::Top: return metrics.ascent() * realized.scale - text.height * m_scaleY;
+        case wmf::TextAnchor::Bottom: return -metrics.descent() * realized.scale;
+        case wmf::TextAnchor::Baseline: break;
+        }
+        return 0;
     }
 
     // A positive font height counts the whole cell, ascent and descent; the

@@ -367,6 +367,11 @@ void drawText(wmfAPI* api, wmfDrawText_t* t)
     text.bytes = t->str;
     text.height = std::isfinite(t->font_height) ? std::fabs(t->font_height) : 0;
     text.origin = pointOf(t->pt);
+    switch (t->dc->textalign & TA_BASELINE) {
+    case TA_BASELINE: text.anchor = TextAnchor::Baseline; break;
+    case TA_BOTTOM: text.anchor = TextAnchor::Bottom; break;
+    default: text.anchor = TextAnchor::Top; break;
+    }
     if (const FontRequest* request = requestOf(api, font)) {
         text.cellHeight = request->height > 0;
         const double pixelWidth = std::fabs(t->dc->pixel_width);
