@@ -275,6 +275,15 @@ void benchFollowedRuns(int argc, char** argv, const std::string& base, int round
         size_t size;
         double target;
     };
+    // The program has its fonts loaded and its windows polished long before a
+    // run; do that here first, so the first run is not charged with it.
+    {
+        tarnvell::ui::ProgressDisplay warmUp(nullptr);
+        warmUp.show();
+        QApplication::processEvents();
+        warmUp.hide();
+        QApplication::processEvents();
+    }
     const Case cases[] = {
         {"journal", "rename 10,000, journal + progress", 1, 10000, 100, 1.1},
         {"copyjournal", "copy 64 x 16 MiB, journal + progress", 2, 64, 16u << 20, 1.1},

@@ -76,10 +76,11 @@ bool performOperation(int32_t mode, const std::string& targetName, const std::st
 // Tells the observer of a run's start and, on every way out, of its end.
 class ObservedRun {
 public:
-    ObservedRun(RunObserver* observer, int32_t mode, int32_t count) : m_observer(observer)
+    ObservedRun(RunObserver* observer, int32_t mode, int32_t count, bool stamping)
+        : m_observer(observer)
     {
         if (m_observer != nullptr)
-            m_observer->runStarted(mode, count);
+            m_observer->runStarted(mode, count, stamping);
     }
     ~ObservedRun()
     {
@@ -129,7 +130,8 @@ void BatchRun::Button3Click()
     WorkingList& list = m_view.listBox1();
     const int32_t count = m_state.FileCount;
     // Ends after the clean-up, so the progress display stays up through it.
-    ObservedRun observed(m_observer, mode, count);
+    ObservedRun observed(m_observer, mode, count,
+                         mode != ModeDelete && m_state.StampMode > StampUnchanged);
     for (int32_t i = 0; i < count; ++i) {
         // A stop asked for ends the run before the next entry; the clean-up follows.
         if (observed.stopNow())

@@ -8,7 +8,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 
 namespace tarnvell::core {
@@ -20,10 +22,51 @@ QByteArray bytes(const std::string& text)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string text(const QVariant& value)
+template <class T> void put(std::string& out, T value)
 {
-    return value.toByteArray().toStdString();
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
+
+void putText(std::string& out, const std::string& text)
+{
+    put(out, static_cast<uint32_t>(text.size()));
+    out.append(text);
+}
+
+// Reads what put() wrote; a short or damaged record stops the reading.
+class Reader {
+public:
+    explicit Reader(const QByteArray& data) : m_data(data) {}
+    bool atEnd() const { return m_pos >= m_data.size(); }
+    bool ok() const { return m_ok; }
+    template <class T> T get()
+    {
+        T value{};
+        if (m_ok && m_pos + static_cast<qsizetype>(sizeof value) <= m_data.size()) {
+            std::memcpy(&value, m_data.constData() + m_pos, sizeof value);
+            m_pos += static_cast<qsizetype>(sizeof value);
+        } else {
+            m_ok = false;
+        }
+        return value;
+    }
+    std::string getText()
+    {
+        const auto size = static_cast<qsizetype>(get<uint32_t>());
+        if (!m_ok || m_pos + size > m_data.size()) {
+            m_ok = false;
+            return {};
+        }
+        std::string text(m_data.constData() + m_pos, static_cast<size_t>(size));
+        m_pos += size;
+        return text;
+    }
+
+private:
+    const QByteArray& m_data;
+    qsizetype m_pos = 0;
+    bool m_ok = true;
+};
 
 } // namespace
 
@@ -61,32 +104,30 @@ RunJournal::RunJournal(const QString& path)
         || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS runs(id INTEGER PRIMARY KEY, "
                                 "mode INTEGER NOT NULL, ended INTEGER NOT NULL DEFAULT 0)"))
-        || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ops(run INTEGER NOT NULL, "
-                                "seq INTEGER NOT NULL, kind INTEGER NOT NULL, "
-                                "source BLOB NOT NULL, target BLOB NOT NULL, "
-                                "device INTEGER, inode INTEGER, size INTEGER, mtime INTEGER, "
-                                "old_mtime INTEGER, undone INTEGER NOT NULL DEFAULT 0, "
-                                "PRIMARY KEY(run, seq))"))
+        || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS steps(run INTEGER NOT NULL, "
+                                "first INTEGER NOT NULL, data BLOB NOT NULL, "
+                                "PRIMARY KEY(run, first))"))
+        || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS undone(run INTEGER NOT NULL, "
+                                "data BLOB NOT NULL)"))
         || !exec(QStringLiteral("PRAGMA quick_check")))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    m_insert = std::make_unique<QSqlQuery>(db);
-    m_undone = std::make_unique<QSqlQuery>(db);
-    if (!check(*m_insert,
-               m_insert->prepare(QStringLiteral(
-                   "INSERT INTO ops(run, seq, kind, source, target, device, inode, size, mtime, "
-                   "old_mtime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        || !check(*m_undone, m_undone->prepare(QStringLiteral(
-                                 "UPDATE ops SET undone = 1 WHERE run = ? AND seq = ?"))))
+    m_insertSteps = std::make_unique<QSqlQuery>(db);
+    m_insertUndone = std::make_unique<QSqlQuery>(db);
+    if (!check(*m_insertSteps, m_insertSteps->prepare(QStringLiteral(
+                                   "INSERT INTO steps(run, first, data) VALUES(?, ?, ?)")))
+        || !check(*m_insertUndone, m_insertUndone->prepare(QStringLiteral(
+                                       "INSERT INTO undone(run, data) VALUES(?, ?)"))))
         return;
+    m_sinceCommit.start();
 }
 
 RunJournal::~RunJournal()
 {
     if (m_available)
         flush();
-    m_insert.reset();
-    m_undone.reset();
+    m_insertSteps.reset();
+    m_insertUndone.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isValid())
@@ -107,7 +148,8 @@ void RunJournal::setOnUnavailable(std::function<void()> callback)
 void RunJournal::fail()
 {
     m_available = false;
-    m_inTransaction = false;
+    m_pendingSteps.clear();
+    m_pendingUndone.clear();
     if (!m_notified && m_onUnavailable) {
         m_notified = true;
         m_onUnavailable();
@@ -138,67 +180,76 @@ bool RunJournal::exec(const QString& statement)
     return ok;
 }
 
-bool RunJournal::beginTransaction()
-{
-    if (m_inTransaction)
-        return true;
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
-    m_inTransaction = true;
-    m_sinceCommit.start();
-    return true;
-}
-
 void RunJournal::flush()
 {
-    if (!m_inTransaction)
+    if (!m_available)
         return;
-    m_inTransaction = false;
-    exec(QStringLiteral("COMMIT"));
+    m_sinceCommit.start();
+    if (!m_pendingSteps.empty()) {
+        QSqlQuery& q = *m_insertSteps;
+        q.bindValue(0, static_cast<qlonglong>(m_run));
+        q.bindValue(1, static_cast<qlonglong>(m_pendingFirst));
+        q.bindValue(2, bytes(m_pendingSteps));
+        m_pendingSteps.clear();
+        if (!check(q, q.exec()))
+            return;
+    }
+    if (!m_pendingUndone.empty()) {
+        QSqlQuery& q = *m_insertUndone;
+        q.bindValue(0, static_cast<qlonglong>(m_pendingUndoneRun));
+        q.bindValue(1, bytes(m_pendingUndone));
+        m_pendingUndone.clear();
+        check(q, q.exec());
+    }
 }
 
 void RunJournal::commitIfDue()
 {
-    if (m_inTransaction && m_sinceCommit.elapsed() >= m_commitIntervalMs)
+    if (m_sinceCommit.elapsed() >= m_commitIntervalMs)
         flush();
 }
 
 void RunJournal::beginRun(int32_t mode)
 {
     m_run = 0;
-    if (!beginTransaction())
-        return;
+    flush();
     // Only the last run can be taken back; what went before is forgotten.
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!check(query, query.exec(QStringLiteral("DELETE FROM ops")))
+    if (!check(query, query.exec(QStringLiteral("DELETE FROM steps")))
+        || !check(query, query.exec(QStringLiteral("DELETE FROM undone")))
         || !check(query, query.exec(QStringLiteral("DELETE FROM runs")))
         || !check(query, query.prepare(QStringLiteral("INSERT INTO runs(mode) VALUES(?)"))))
         return;
     query.addBindValue(mode);
     if (!check(query, query.exec()))
         return;
-    m_run = query.lastInsertId().toLongLong();
+    const int64_t run = query.lastInsertId().toLongLong();
+    if (!exec(QStringLiteral("COMMIT")))
+        return;
+    m_run = run;
     m_nextSeq = 0;
-    flush();
+    m_sinceCommit.start();
 }
 
 void RunJournal::record(const JournalOp& op)
 {
-    if (m_run == 0 || !beginTransaction())
+    if (m_run == 0 || !m_available)
         return;
-    QSqlQuery& q = *m_insert;
-    q.bindValue(0, static_cast<qlonglong>(m_run));
-    q.bindValue(1, static_cast<qlonglong>(m_nextSeq++));
-    q.bindValue(2, static_cast<int>(op.kind));
-    q.bindValue(3, bytes(op.source));
-    q.bindValue(4, bytes(op.target));
-    q.bindValue(5, static_cast<qlonglong>(op.identity.device));
-    q.bindValue(6, static_cast<qlonglong>(op.identity.inode));
-    q.bindValue(7, static_cast<qlonglong>(op.identity.size));
-    q.bindValue(8, static_cast<qlonglong>(op.identity.mtimeNs));
-    q.bindValue(9, static_cast<qlonglong>(op.oldMtimeNs));
-    if (!check(q, q.exec()))
-        return;
+    if (m_pendingSteps.empty())
+        m_pendingFirst = m_nextSeq;
+    ++m_nextSeq;
+    std::string& out = m_pendingSteps;
+    put(out, static_cast<int32_t>(op.kind));
+    putText(out, op.source);
+    putText(out, op.target);
+    put(out, static_cast<uint8_t>(op.identity.exists));
+    put(out, op.identity.device);
+    put(out, op.identity.inode);
+    put(out, op.identity.size);
+    put(out, op.identity.mtimeNs);
+    put(out, op.oldMtimeNs);
     commitIfDue();
 }
 
@@ -206,14 +257,13 @@ void RunJournal::endRun()
 {
     if (m_run == 0)
         return;
-    if (beginTransaction()) {
-        QSqlQuery query(QSqlDatabase::database(m_connection, false));
-        if (check(query, query.prepare(QStringLiteral("UPDATE runs SET ended = 1 WHERE id = ?")))) {
-            query.addBindValue(static_cast<qlonglong>(m_run));
-            check(query, query.exec());
-        }
-    }
     flush();
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (m_available
+        && check(query, query.prepare(QStringLiteral("UPDATE runs SET ended = 1 WHERE id = ?")))) {
+        query.addBindValue(static_cast<qlonglong>(m_run));
+        check(query, query.exec());
+    }
     m_run = 0;
 }
 
@@ -222,7 +272,8 @@ std::optional<JournalRun> RunJournal::lastRun()
     if (!m_available)
         return std::nullopt;
     flush();
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!check(query, query.exec(QStringLiteral("SELECT id, mode FROM runs ORDER BY id DESC "
                                                 "LIMIT 1"))))
@@ -232,41 +283,73 @@ std::optional<JournalRun> RunJournal::lastRun()
     JournalRun run;
     run.id = query.value(0).toLongLong();
     run.mode = query.value(1).toInt();
-    QSqlQuery ops(QSqlDatabase::database(m_connection, false));
-    ops.setForwardOnly(true);
-    if (!check(ops, ops.prepare(QStringLiteral(
-                        "SELECT seq, kind, source, target, device, inode, size, mtime, old_mtime "
-                        "FROM ops WHERE run = ? AND undone = 0 ORDER BY seq DESC"))))
+
+    std::vector<bool> undone;
+    QSqlQuery marks(db);
+    marks.setForwardOnly(true);
+    if (!check(marks, marks.prepare(QStringLiteral("SELECT data FROM undone WHERE run = ?"))))
         return std::nullopt;
-    ops.addBindValue(static_cast<qlonglong>(run.id));
-    if (!check(ops, ops.exec()))
+    marks.addBindValue(static_cast<qlonglong>(run.id));
+    if (!check(marks, marks.exec()))
         return std::nullopt;
-    while (ops.next()) {
-        JournalOp op;
-        op.seq = ops.value(0).toLongLong();
-        op.kind = static_cast<JournalOp::Kind>(ops.value(1).toInt());
-        op.source = text(ops.value(2));
-        op.target = text(ops.value(3));
-        op.identity.exists = true;
-        op.identity.device = static_cast<uint64_t>(ops.value(4).toLongLong());
-        op.identity.inode = static_cast<uint64_t>(ops.value(5).toLongLong());
-        op.identity.size = ops.value(6).toLongLong();
-        op.identity.mtimeNs = ops.value(7).toLongLong();
-        op.oldMtimeNs = ops.value(8).toLongLong();
-        run.ops.push_back(std::move(op));
+    while (marks.next()) {
+        const QByteArray data = marks.value(0).toByteArray();
+        Reader reader(data);
+        while (!reader.atEnd()) {
+            const auto seq = reader.get<int64_t>();
+            if (!reader.ok() || seq < 0)
+                break;
+            if (static_cast<size_t>(seq) >= undone.size())
+                undone.resize(static_cast<size_t>(seq) + 1);
+            undone[static_cast<size_t>(seq)] = true;
+        }
     }
+
+    QSqlQuery steps(db);
+    steps.setForwardOnly(true);
+    if (!check(steps, steps.prepare(QStringLiteral(
+                          "SELECT first, data FROM steps WHERE run = ? ORDER BY first"))))
+        return std::nullopt;
+    steps.addBindValue(static_cast<qlonglong>(run.id));
+    if (!check(steps, steps.exec()))
+        return std::nullopt;
+    while (steps.next()) {
+        int64_t seq = steps.value(0).toLongLong();
+        const QByteArray data = steps.value(1).toByteArray();
+        Reader reader(data);
+        while (!reader.atEnd()) {
+            JournalOp op;
+            op.seq = seq++;
+            op.kind = static_cast<JournalOp::Kind>(reader.get<int32_t>());
+            op.source = reader.getText();
+            op.target = reader.getText();
+            op.identity.exists = reader.get<uint8_t>() != 0;
+            op.identity.device = reader.get<uint64_t>();
+            op.identity.inode = reader.get<uint64_t>();
+            op.identity.size = reader.get<int64_t>();
+            op.identity.mtimeNs = reader.get<int64_t>();
+            op.oldMtimeNs = reader.get<int64_t>();
+            if (!reader.ok())
+                break;
+            const bool taken = op.seq >= 0 && static_cast<size_t>(op.seq) < undone.size()
+                && undone[static_cast<size_t>(op.seq)];
+            if (!taken)
+                run.ops.push_back(std::move(op));
+        }
+    }
+    std::reverse(run.ops.begin(), run.ops.end());
     return run;
 }
 
 void RunJournal::markUndone(int64_t run, int64_t seq)
 {
-    if (!beginTransaction())
+    if (!m_available)
         return;
-    QSqlQuery& q = *m_undone;
-    q.bindValue(0, static_cast<qlonglong>(run));
-    q.bindValue(1, static_cast<qlonglong>(seq));
-    if (check(q, q.exec()))
-        commitIfDue();
+    if (!m_pendingUndone.empty() && m_pendingUndoneRun != run)
+        flush();
+    m_pendingUndoneRun = run;
+    put(m_pendingUndone, seq);
+    commitIfDue();
 }
 
 } // namespace tarnvell::core

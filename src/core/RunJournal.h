@@ -36,12 +36,13 @@ struct JournalRun {
     std::vector<JournalOp> ops;
 };
 
-// The record of each run's completed steps, kept in a SQLite database so the
-// last run can be taken back, also after the program was killed. Writes are
-// grouped into transactions a few milliseconds apart; what a kill can lose is
-// at most the steps of the last group. Any failure (a damaged or locked file,
-// a full disk) makes the journal unavailable for the rest of the session; the
-// run it belongs to goes on regardless.
+// The record of each run's completed steps, kept in a SQLite database (WAL) so
+// the last run can be taken back, also after the program was killed. Steps are
+// gathered as they complete and committed together, one row per group, a few
+// milliseconds apart: a step then costs a small fraction of the system call it
+// records, and a kill can lose at most the steps of the last group. Any failure
+// (a damaged or locked file, a full disk) makes the journal unavailable for the
+// rest of the session; the run it belongs to goes on regardless.
 class RunJournal {
 public:
     // $XDG_STATE_HOME/tarnvell/journal.sqlite, by default under ~/.local/state.
@@ -74,19 +75,22 @@ private:
     bool check(QSqlQuery& query, bool ok);
     void fail();
     void commitIfDue();
-    bool beginTransaction();
 
     QString m_connection;
     bool m_available = false;
     bool m_notified = false;
-    bool m_inTransaction = false;
     std::function<void()> m_onUnavailable;
     int m_commitIntervalMs = 50;
     QElapsedTimer m_sinceCommit;
     int64_t m_run = 0;
     int64_t m_nextSeq = 0;
-    std::unique_ptr<QSqlQuery> m_insert;
-    std::unique_ptr<QSqlQuery> m_undone;
+    // Steps and taken-back marks gathered since the last commit.
+    int64_t m_pendingFirst = 0;
+    std::string m_pendingSteps;
+    int64_t m_pendingUndoneRun = 0;
+    std::string m_pendingUndone;
+    std::unique_ptr<QSqlQuery> m_insertSteps;
+    std::unique_ptr<QSqlQuery> m_insertUndone;
 };
 
 } // namespace tarnvell::core

@@ -16,7 +16,8 @@ class RunObserver {
 public:
     virtual ~RunObserver() = default;
 
-    virtual void runStarted(int32_t mode, int32_t count) = 0;
+    // stamping: each file done will also have its time stamp set.
+    virtual void runStarted(int32_t mode, int32_t count, bool stamping) = 0;
     virtual void entryStarted(int32_t index, const std::string& source) = 0;
     // The per-file question was answered No.
     virtual void entrySkipped(int32_t index, const std::string& source) = 0;

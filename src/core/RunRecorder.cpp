@@ -5,8 +5,9 @@
 
 namespace tarnvell::core {
 
-void RunRecorder::runStarted(int32_t mode, int32_t count)
+void RunRecorder::runStarted(int32_t mode, int32_t count, bool stamping)
 {
+    m_stamping = stamping;
     m_report = RunReport{};
     m_report.mode = mode;
     m_report.total = count;
@@ -37,7 +38,11 @@ void RunRecorder::entryDone(int32_t, const std::string& source, const std::strin
     op.kind = static_cast<JournalOp::Kind>(m_report.mode);
     op.source = source;
     op.target = target;
-    op.identity = platform::identifyFile(target);
+    // A rename or move costs one system call; a look at the file would double
+    // it, so its identity is kept only where undo needs it: a copy is removed
+    // only when unchanged, and a stamp is set back from the time it replaced.
+    if (m_report.mode == ModeCopy || m_stamping)
+        op.identity = platform::identifyFile(target);
     m_lastPath = target;
     m_lastIdentity = op.identity;
     m_journal->record(op);

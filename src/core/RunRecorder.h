@@ -28,7 +28,7 @@ public:
     }
     const RunReport& report() const { return m_report; }
 
-    void runStarted(int32_t mode, int32_t count) override;
+    void runStarted(int32_t mode, int32_t count, bool stamping) override;
     void entryStarted(int32_t index, const std::string& source) override;
     void entrySkipped(int32_t index, const std::string& source) override;
     void entryDone(int32_t index, const std::string& source, const std::string& target) override;
@@ -49,6 +49,7 @@ private:
     RunProgress* m_progress;
     std::function<void(const RunReport&)> m_onEnded;
     RunReport m_report;
+    bool m_stamping = false;
     std::string m_lastPath;
     platform::FileIdentity m_lastIdentity;
 };

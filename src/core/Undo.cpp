@@ -96,7 +96,9 @@ RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
             break;
         case JournalOp::Rename:
         case JournalOp::Move:
-            reason = checkLeftAsRecorded(op, op.target, false);
+            // Where the run kept the file's identity, only that very file goes back.
+            if (op.identity.exists)
+                reason = checkLeftAsRecorded(op, op.target, false);
             if (reason.empty()) {
                 errno = 0;
                 const bool ok = op.kind == JournalOp::Rename

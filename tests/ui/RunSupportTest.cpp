@@ -3,6 +3,7 @@
 // run, and a long run on a slow disk stopped from the progress display while
 // the windows keep processing events.
 #include "Form1Fixture.h"
+#include "ScreenshotDriver.h"
 #include "support/SlowFileSystem.h"
 #include "support/TestEnvironment.h"
 
@@ -24,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -259,6 +261,46 @@ TEST_F(RunSupportTest, ClosingTheWindowDuringARunAsksThenStopsAndCloses)
     EXPECT_TRUE(support->lastReport().stopped);
     EXPECT_LT(support->lastReport().done, 400);
     QTRY_VERIFY(!form->isVisible());
+}
+
+// Not a check: pictures of the progress display during a run, then the result
+// line and the results window after it, for looking at. Run by hand under Xvfb:
+//   TARNVELL_SCREENSHOT_DIR=build QT_QPA_PLATFORM=xcb build/tests/tarnvell_ui_tests
+//     --gtest_also_run_disabled_tests --gtest_filter='*RunScreenshots*'
+TEST_F(RunSupportTest, DISABLED_RunScreenshots)
+{
+    const char* folder = std::getenv("TARNVELL_SCREENSHOT_DIR");
+    if (!folder)
+        GTEST_SKIP() << "TARNVELL_SCREENSHOT_DIR names the folder for the pictures";
+    const std::string dir = std::string(folder) + "/";
+    form->move(10, 10);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    std::vector<std::string> names = manyNames(300);
+    files.write("IMG_0007.txt", "in the way");
+    files.write("IMG_0012.txt", "in the way");
+    selectFiles(names);
+    bool shot = false;
+    QTimer taker;
+    taker.setInterval(10);
+    QObject::connect(&taker, &QTimer::timeout, [&] {
+        if (!shot && support->progress().isVisible() && support->lastReport().total == 0) {
+            shot = true;
+            EXPECT_TRUE(saveScreen((dir + "screenshot-progress.png").c_str()));
+        }
+    });
+    taker.start();
+    boxes.answers({MsgResult::Ok, MsgResult::Ok});
+    {
+        SlowFileSystem slow(4000);
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+    }
+    taker.stop();
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(saveScreen((dir + "screenshot-result-line.png").c_str()));
+    support->resultsAction()->trigger();
+    support->results().move(120, 200);
+    EXPECT_TRUE(saveScreen((dir + "screenshot-results-window.png").c_str()));
 }
 
 } // namespace
