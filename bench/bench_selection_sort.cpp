@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     std::vector<double> worst(8, 0);
     for (int round = 0; round < rounds; ++round) {
         // Start as after start-up: the list sorts itself until an order is picked.
-        form.ListBox1->setSorted(round == 0);
+        form.ListBox1->entries().setSorted(round == 0);
         dialog.queueSelection(paths);
         auto start = std::chrono::steady_clock::now();
         form.Button1Click();

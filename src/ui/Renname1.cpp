@@ -475,7 +475,7 @@ void TForm1::Form1Create()
                               core::Field::Memo4, core::Field::Memo5, core::Field::Memo6,
                               core::Field::Memo7, core::Field::Memo8, core::Field::Memo9})
         clearField(field);
-    ListBox1->clear();
+    ListBox1->entries().clear();
     m_state.NamePart.clear();
     m_state.NumberPart = "0000";
     m_state.ExtPart.clear();
@@ -495,7 +495,7 @@ void TForm1::Form1Create()
     RenameClick();
     SetConfirmMode(core::ConfirmBatch);
     fillGivenDateTime();
-    ListBox1->setSorted(true);
+    ListBox1->entries().setSorted(true);
     centreWindow();
     m_helpContext = kHelpContextStart;
     setBackground(Panel1, QPalette::Window, kPanelGrey);
@@ -839,12 +839,12 @@ std::string TForm1::minimizeName(const std::string& path, int width) const
 
 core::WorkingList& TForm1::listBox1()
 {
-    return *ListBox1;
+    return ListBox1->entries();
 }
 
 core::WorkingList& TForm1::listBox2()
 {
-    return *ListBox2;
+    return ListBox2->entries();
 }
 
 void TForm1::rethrowPendingError()

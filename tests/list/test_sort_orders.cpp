@@ -1,5 +1,5 @@
 #include "core/JobState.h"
-#include "core/MemoryList.h"
+#include "core/WorkingList.h"
 #include "list/SortOrders.h"
 #include "platform/Collation.h"
 #include "platform/Error.h"

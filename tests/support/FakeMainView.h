@@ -2,7 +2,7 @@
 
 #include "core/JobState.h"
 #include "core/MainView.h"
-#include "core/MemoryList.h"
+#include "core/WorkingList.h"
 #include "core/Naming.h"
 
 #include <functional>
@@ -124,8 +124,8 @@ public:
     int helpContext = 0;
     int sortCount = 0;
     mutable int lastMinimizeWidth = 0;
-    core::MemoryList list1;
-    core::MemoryList list2;
+    core::WorkingList list1;
+    core::WorkingList list2;
 
 private:
     core::JobState& m_state;

@@ -30,7 +30,7 @@ protected:
     void selectFiles(std::initializer_list<const char*> names)
     {
         for (const char* name : names)
-            form->ListBox1->add(name);
+            form->ListBox1->entries().add(name);
         state().FileCount = static_cast<int32_t>(names.size());
         state().SourceFolder = files.folder();
         form->setFirstLine(core::Field::Memo5, form->minimizeName(files.folder(), 250));
@@ -66,13 +66,13 @@ TEST_F(Form1RunTest, ButtonClickRenamesWithPerFileAnswersAndResetsTheWindow)
     EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Information);
     EXPECT_EQ(boxes.shown()[0].buttons, MsgButtons::NoOk);
 
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->ListBox1->entries().count(), 0);
     EXPECT_EQ(state().FileCount, 0);
     EXPECT_EQ(form->Memo5->toPlainText(), "");
     EXPECT_EQ(form->Memo6->toPlainText(), "");
     EXPECT_FALSE(form->Button3->isEnabled());
     EXPECT_FALSE(form->RadioGroup2->isEnabled());
-    EXPECT_FALSE(form->ListBox1->sorted()); // SortMode 0 applied to the empty list
+    EXPECT_FALSE(form->ListBox1->entries().sorted()); // SortMode 0 applied to the empty list
     EXPECT_EQ(form->Memo8->toPlainText(), "IMG_0004.txt");
 }
 
@@ -86,7 +86,7 @@ TEST_F(Form1RunTest, BatchQuestionAnsweredNoTouchesNothingAndKeepsTheList)
 
     ASSERT_EQ(boxes.texts(), std::vector<std::string>{"1ファイルの名前を変更します。"});
     EXPECT_TRUE(exists(files.path("a.txt")));
-    EXPECT_EQ(form->ListBox1->count(), 1);
+    EXPECT_EQ(form->ListBox1->entries().count(), 1);
     EXPECT_TRUE(form->Button3->isEnabled());
 }
 
@@ -105,7 +105,7 @@ TEST_F(Form1RunTest, AnUnreadableGivenDateEndsTheRunInTheDefaultErrorBox)
     EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Error);
     EXPECT_EQ(boxes.shown()[0].text, "'garbage 7:08:09' は日付または時刻ではありません");
     // The run ended before its reset; the window keeps running.
-    EXPECT_EQ(form->ListBox1->count(), 1);
+    EXPECT_EQ(form->ListBox1->entries().count(), 1);
     EXPECT_TRUE(form->isEnabled());
 }
 

@@ -40,10 +40,10 @@ TEST_F(ReorderScreenshot, DISABLED_ListAfterADragDown)
 
     // IMG_0102 pressed and released on IMG_0105.
     auto centre = [this](int row) {
-        return form->ListBox1->visualItemRect(form->ListBox1->QListWidget::item(row)).center();
+        return form->ListBox1->entryRect(row).center();
     };
     QTest::mousePress(form->ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, centre(1));
     QTest::mouseRelease(form->ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, centre(4));
-    ASSERT_EQ(form->ListBox1->item(4), "IMG_0102.JPG");
+    ASSERT_EQ(form->ListBox1->entries().item(4), "IMG_0102.JPG");
     EXPECT_TRUE(test::saveScreen(target));
 }

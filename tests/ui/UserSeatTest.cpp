@@ -41,7 +41,7 @@ protected:
 
     QPoint centreOf(int row) const
     {
-        return form->ListBox1->visualItemRect(form->ListBox1->QListWidget::item(row)).center();
+        return form->ListBox1->entryRect(row).center();
     }
 
     void drag(int from, int to)
@@ -75,20 +75,20 @@ TEST_P(UserSeat, SelectSortDragExcludeNameAndRun)
     dialog.queueSelection(paths);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     ASSERT_EQ(state().FileCount, 5);
-    EXPECT_EQ(form->ListBox1->items(), (Names{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    EXPECT_EQ(form->ListBox1->entries().items(), (Names{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
     EXPECT_TRUE(form->Button3->isEnabled());
 
     QTest::mouseClick(form->RadioGroup2->button(3), Qt::LeftButton); // size ascending
-    EXPECT_EQ(form->ListBox1->items(), (Names{"c.txt", "b.txt", "d.txt", "e.txt", "a.txt"}));
+    EXPECT_EQ(form->ListBox1->entries().items(), (Names{"c.txt", "b.txt", "d.txt", "e.txt", "a.txt"}));
 
     drag(0, 2);
-    EXPECT_EQ(form->ListBox1->items(), (Names{"b.txt", "d.txt", "c.txt", "e.txt", "a.txt"}));
+    EXPECT_EQ(form->ListBox1->entries().items(), (Names{"b.txt", "d.txt", "c.txt", "e.txt", "a.txt"}));
 
     drag(3, 3);
     ASSERT_TRUE(form3.isVisible());
     EXPECT_EQ(form3.Memo1->firstLine(), "e.txt");
     QTest::mouseClick(form3.Button1, Qt::LeftButton); // exclude
-    EXPECT_EQ(form->ListBox1->items(), (Names{"b.txt", "d.txt", "c.txt", "a.txt"}));
+    EXPECT_EQ(form->ListBox1->entries().items(), (Names{"b.txt", "d.txt", "c.txt", "a.txt"}));
     EXPECT_EQ(state().FileCount, 4);
     EXPECT_EQ(form->firstLine(core::Field::Memo6), "4");
 
@@ -124,7 +124,7 @@ TEST_P(UserSeat, SelectSortDragExcludeNameAndRun)
     EXPECT_FALSE(test::exists(into + "img_00030.txt"));
 
     // The windows after the run.
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->ListBox1->entries().count(), 0);
     EXPECT_EQ(state().FileCount, 0);
     EXPECT_EQ(form->firstLine(core::Field::Memo5), "");
     EXPECT_EQ(form->firstLine(core::Field::Memo6), "");
