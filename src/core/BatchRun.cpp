@@ -71,7 +71,7 @@ bool performOperation(int32_t mode, const std::string& targetName, const std::st
 
 } // namespace
 
-void BatchRun::Button3Click()
+void BatchRun::execute()
 {
     CheckDestFolder();
     if (m_state.DestStatus < 0)
@@ -94,7 +94,7 @@ void BatchRun::Button3Click()
             return;
     }
 
-    WorkingList& list = m_view.listBox1();
+    WorkingList& list = m_view.workingList();
     const int32_t count = m_state.FileCount;
     for (int32_t i = 0; i < count; ++i) {
         if (mode != ModeDelete) {
@@ -133,12 +133,12 @@ void BatchRun::Button3Click()
 
 void BatchRun::resetAfterRun()
 {
-    m_view.listBox1().clear();
+    m_view.workingList().clear();
     m_state.FileCount = 0;
-    m_view.clearField(Field::Memo5);
-    m_view.clearField(Field::Memo6);
-    m_view.setButton3Enabled(false);
-    m_view.setRadioGroup2Enabled(false);
+    m_view.clearField(Field::SourceFolder);
+    m_view.clearField(Field::FileCount);
+    m_view.setExecuteEnabled(false);
+    m_view.setSortSelectorEnabled(false);
     m_view.applySortOrder();
 }
 
@@ -149,7 +149,7 @@ void BatchRun::CheckDestFolder()
         return;
     if (m_state.DestFolder.back() != '/') {
         m_state.DestFolder += "/";
-        m_view.setFirstLine(Field::Memo9, m_state.DestFolder);
+        m_view.setFirstLine(Field::DestFolder, m_state.DestFolder);
     }
     if (platform::DirectoryExists(m_state.DestFolder))
         return;
@@ -175,8 +175,8 @@ void BatchRun::StampFile(const std::string& path)
     std::string dateText;
     std::string timeText;
     if (m_state.StampMode == StampGivenTime) {
-        dateText = m_view.firstLine(Field::Memo10);
-        timeText = m_view.firstLine(Field::Memo11);
+        dateText = m_view.firstLine(Field::GivenDate);
+        timeText = m_view.firstLine(Field::GivenTime);
     } else {
         const QDateTime now = m_clock.now();
         dateText = platform::DateToStr(now);

@@ -69,10 +69,10 @@ QSize fitPreview(QSize picture)
 void ShowFileInformation(InfoView& view, const core::JobState& state, const std::string& name,
                          const FileDetails& details)
 {
-    view.setInfoLine(InfoField::Memo1, name);
-    view.setInfoLine(InfoField::Memo2, sizeText(details.length));
-    view.setInfoLine(InfoField::Memo3, platform::DateToStr(details.modified));
-    view.setInfoLine(InfoField::Memo4, platform::TimeToStr(details.modified));
+    view.setInfoLine(InfoField::Name, name);
+    view.setInfoLine(InfoField::Size, sizeText(details.length));
+    view.setInfoLine(InfoField::Date, platform::DateToStr(details.modified));
+    view.setInfoLine(InfoField::Time, platform::TimeToStr(details.modified));
     view.clearCommandChannel();
     view.showInfoWindow();
     ShowPreview(view, state, name);
@@ -120,11 +120,11 @@ void ShowPreview(InfoView& view, const core::JobState& state, const std::string&
     // A picture of 0 x 0 has no fit: Image1 keeps its preview, and the pixel
     // texts say there is no picture, as for any other file.
     if (size.width() > 0 || size.height() > 0) {
-        view.setInfoLine(InfoField::Memo5, pixelText(size.width()));
-        view.setInfoLine(InfoField::Memo6, pixelText(size.height()));
+        view.setInfoLine(InfoField::PictureWidth, pixelText(size.width()));
+        view.setInfoLine(InfoField::PictureHeight, pixelText(size.height()));
     } else {
-        view.setInfoLine(InfoField::Memo5, kNoPictureText);
-        view.setInfoLine(InfoField::Memo6, kNoPictureText);
+        view.setInfoLine(InfoField::PictureWidth, kNoPictureText);
+        view.setInfoLine(InfoField::PictureHeight, kNoPictureText);
     }
 }
 

@@ -38,7 +38,7 @@ public:
     // A cancelled dialog changes nothing: the previous list, FileCount and the
     // displays stay as they were. Errors of the settings handlers it runs
     // (platform::Error) end it and go to the caller.
-    void Button1Click();
+    void chooseFiles(); // Button1Click
 
 private:
     core::JobState& m_state;

@@ -471,16 +471,16 @@ void TForm1::connectEvents()
 
 void TForm1::Form1Create()
 {
-    for (core::Field field : {core::Field::Memo1, core::Field::Memo2, core::Field::Memo3,
-                              core::Field::Memo4, core::Field::Memo5, core::Field::Memo6,
-                              core::Field::Memo7, core::Field::Memo8, core::Field::Memo9})
+    for (core::Field field : {core::Field::NamePart, core::Field::Digits, core::Field::Extension,
+                              core::Field::StartValue, core::Field::SourceFolder, core::Field::FileCount,
+                              core::Field::Step, core::Field::TargetName, core::Field::DestFolder})
         clearField(field);
     ListBox1->entries().clear();
     m_state.NamePart.clear();
     m_state.NumberPart = "0000";
     m_state.ExtPart.clear();
     m_state.Digits = 4;
-    setFirstLine(core::Field::Memo2, "4");
+    setFirstLine(core::Field::Digits, "4");
     m_state.StartValue = 0;
     ScrollBar1->setPosition(0);
     rethrowPendingError();
@@ -601,7 +601,7 @@ void TForm1::Memo6Change()
 void TForm1::Edit1Change()
 {
     m_state.DestFolder = Edit1->textBytes();
-    setFirstLine(core::Field::Memo9, minimizeName(m_state.DestFolder, 300));
+    setFirstLine(core::Field::DestFolder, minimizeName(m_state.DestFolder, 300));
     if (!m_state.DestFolder.empty() && m_state.FileCount > 0)
         Button3->setEnabled(true);
 }
@@ -610,12 +610,12 @@ void TForm1::Edit1Change()
 
 void TForm1::RadioButton1Click()
 {
-    m_naming.RadioButton1Click(RadioButton1->isChecked());
+    m_naming.nameFirstChosen(RadioButton1->isChecked());
 }
 
 void TForm1::RadioButton2Click()
 {
-    m_naming.RadioButton2Click(RadioButton2->isChecked());
+    m_naming.numberFirstChosen(RadioButton2->isChecked());
 }
 
 // --- Handlers other parts of the program fill -------------------------------
@@ -624,7 +624,7 @@ void TForm1::Button1Click()
 {
     if (m_openDialog == nullptr)
         return;
-    list::FileSelection(m_state, *this, *m_openDialog, *m_boxes).Button1Click();
+    list::FileSelection(m_state, *this, *m_openDialog, *m_boxes).chooseFiles();
 }
 
 void TForm1::F1Click()
@@ -640,12 +640,12 @@ void TForm1::ListBox1MD(Qt::MouseButton, Qt::KeyboardModifiers modifiers, QPoint
         m_reordering.pressFoundNoEntry();
         return;
     }
-    m_reordering.ListBox1MD(modifiers.testFlag(Qt::ShiftModifier));
+    m_reordering.pressed(modifiers.testFlag(Qt::ShiftModifier));
 }
 
 void TForm1::ListBox1Click()
 {
-    m_reordering.ListBox1Click();
+    m_reordering.released();
 }
 
 list::FileDetails TForm1::ReadFileDetails(const std::string& path)
@@ -668,7 +668,7 @@ void TForm1::Button2Click()
     if (m_form2 == nullptr)
         return;
     m_form2->Edit1()->clear();
-    setFirstLine(core::Field::Memo9, std::string());
+    setFirstLine(core::Field::DestFolder, std::string());
     m_state.DestFolder.clear();
     // Edit1 keeps its text and Button3 its state.
     const bool wasShown = m_form2->isVisible();
@@ -685,17 +685,17 @@ void TForm1::setEdit1Text(const std::string& text)
 
 void TForm1::clearMemo9FirstLine()
 {
-    setFirstLine(core::Field::Memo9, std::string());
+    setFirstLine(core::Field::DestFolder, std::string());
 }
 
 void TForm1::Edit2Change()
 {
-    m_reordering.Edit2Change(Edit2->textBytes());
+    m_reordering.commandReceived(Edit2->textBytes());
 }
 
 void TForm1::RadioGroup2Click()
 {
-    list::SortOrders(m_state, *this).RadioGroup2Click(RadioGroup2->itemIndex());
+    list::SortOrders(m_state, *this).orderChosen(RadioGroup2->itemIndex());
 }
 
 void TForm1::applySortOrder()
@@ -746,27 +746,27 @@ void TForm1::Exit2Click()
 MemoField* TForm1::memo(core::Field field) const
 {
     switch (field) {
-    case core::Field::Memo1:
+    case core::Field::NamePart:
         return Memo1;
-    case core::Field::Memo2:
+    case core::Field::Digits:
         return Memo2;
-    case core::Field::Memo3:
+    case core::Field::Extension:
         return Memo3;
-    case core::Field::Memo4:
+    case core::Field::StartValue:
         return Memo4;
-    case core::Field::Memo5:
+    case core::Field::SourceFolder:
         return Memo5;
-    case core::Field::Memo6:
+    case core::Field::FileCount:
         return Memo6;
-    case core::Field::Memo7:
+    case core::Field::Step:
         return Memo7;
-    case core::Field::Memo8:
+    case core::Field::TargetName:
         return Memo8;
-    case core::Field::Memo9:
+    case core::Field::DestFolder:
         return Memo9;
-    case core::Field::Memo10:
+    case core::Field::GivenDate:
         return Memo10;
-    case core::Field::Memo11:
+    case core::Field::GivenTime:
         return Memo11;
     }
     return nullptr;
@@ -788,33 +788,9 @@ void TForm1::clearField(core::Field field)
     memo(field)->clearSilently();
 }
 
-void TForm1::runChangeHandler(core::Field field)
+void TForm1::fileCountChanged()
 {
-    switch (field) {
-    case core::Field::Memo1:
-        Memo1Change();
-        break;
-    case core::Field::Memo2:
-        Memo2Change();
-        break;
-    case core::Field::Memo3:
-        Memo3Change();
-        break;
-    case core::Field::Memo4:
-        Memo4Change();
-        break;
-    case core::Field::Memo5:
-        Memo5Change();
-        break;
-    case core::Field::Memo6:
-        Memo6Change();
-        break;
-    case core::Field::Memo7:
-        Memo7Change();
-        break;
-    default:
-        break; // Memo8 to Memo11 have no change handler.
-    }
+    Memo6Change();
 }
 
 bool TForm1::nameBeforeNumber() const
@@ -822,12 +798,12 @@ bool TForm1::nameBeforeNumber() const
     return RadioButton1->isChecked();
 }
 
-void TForm1::setButton3Enabled(bool enabled)
+void TForm1::setExecuteEnabled(bool enabled)
 {
     Button3->setEnabled(enabled);
 }
 
-void TForm1::setRadioGroup2Enabled(bool enabled)
+void TForm1::setSortSelectorEnabled(bool enabled)
 {
     RadioGroup2->setEnabled(enabled);
 }
@@ -837,12 +813,12 @@ std::string TForm1::minimizeName(const std::string& path, int width) const
     return platform::MinimizeName(path, m_windowFont, width);
 }
 
-core::WorkingList& TForm1::listBox1()
+core::WorkingList& TForm1::workingList()
 {
     return ListBox1->entries();
 }
 
-core::WorkingList& TForm1::listBox2()
+core::WorkingList& TForm1::keyList()
 {
     return ListBox2->entries();
 }

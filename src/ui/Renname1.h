@@ -84,17 +84,17 @@ public:
     // Reordering by mouse: a press on the list, and its release over an entry.
     void ListBox1MD(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void ListBox1Click();
-    void Memo1Change() { m_naming.Memo1Change(); }
-    void Memo2Change() { m_naming.Memo2Change(); }
-    void Memo3Change() { m_naming.Memo3Change(); }
-    void UpDown1Click(int position) { m_naming.UpDown1Click(position); }
-    void Memo4Change() { m_naming.Memo4Change(); }
-    void Memo7Change() { m_naming.Memo7Change(); }
-    void ScrollBar1Change(int position) { m_naming.ScrollBar1Change(position); }
-    void ScrollBar2Change(int position) { m_naming.ScrollBar2Change(position); }
+    void Memo1Change() { m_naming.namePartChanged(); }
+    void Memo2Change() { m_naming.digitsChanged(); }
+    void Memo3Change() { m_naming.extensionChanged(); }
+    void UpDown1Click(int position) { m_naming.digitsStepped(position); }
+    void Memo4Change() { m_naming.startValueChanged(); }
+    void Memo7Change() { m_naming.stepChanged(); }
+    void ScrollBar1Change(int position) { m_naming.startValueScrolled(position); }
+    void ScrollBar2Change(int position) { m_naming.stepScrolled(position); }
     void RadioButton1Click();
     void RadioButton2Click();
-    void Button3Click() { m_batchRun.Button3Click(); }
+    void Button3Click() { m_batchRun.execute(); }
     // The folder window, created after this one; Button2 shows it.
     void setForm2(TForm2* form2) { m_form2 = form2; }
     // The file information window, created after this one. File details and
@@ -130,14 +130,14 @@ public:
     std::string firstLine(core::Field field) const override;
     void setFirstLine(core::Field field, const std::string& text) override;
     void clearField(core::Field field) override;
-    void runChangeHandler(core::Field field) override;
+    void fileCountChanged() override;
     bool nameBeforeNumber() const override;
-    void setButton3Enabled(bool enabled) override;
-    void setRadioGroup2Enabled(bool enabled) override;
+    void setExecuteEnabled(bool enabled) override;
+    void setSortSelectorEnabled(bool enabled) override;
     void setHelpContext(int context) override { m_helpContext = context; }
     std::string minimizeName(const std::string& path, int width) const override;
-    core::WorkingList& listBox1() override;
-    core::WorkingList& listBox2() override;
+    core::WorkingList& workingList() override;
+    core::WorkingList& keyList() override;
     void applySortOrder() override;
 
     // --- list::EntryInspector (the details and preview of one entry) ----------

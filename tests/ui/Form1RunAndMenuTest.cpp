@@ -33,8 +33,8 @@ protected:
             form->ListBox1->entries().add(name);
         state().FileCount = static_cast<int32_t>(names.size());
         state().SourceFolder = files.folder();
-        form->setFirstLine(core::Field::Memo5, form->minimizeName(files.folder(), 250));
-        form->setFirstLine(core::Field::Memo6, std::to_string(names.size()));
+        form->setFirstLine(core::Field::SourceFolder, form->minimizeName(files.folder(), 250));
+        form->setFirstLine(core::Field::FileCount, std::to_string(names.size()));
     }
 
     TempFolder files;
@@ -45,8 +45,8 @@ TEST_F(Form1RunTest, ButtonClickRenamesWithPerFileAnswersAndResetsTheWindow)
     for (const char* name : {"c.txt", "a.txt", "b.txt"})
         files.write(name, name);
     selectFiles({"c.txt", "a.txt", "b.txt"});
-    form->setFirstLine(core::Field::Memo1, "IMG_");
-    form->setFirstLine(core::Field::Memo3, "txt");
+    form->setFirstLine(core::Field::NamePart, "IMG_");
+    form->setFirstLine(core::Field::Extension, "txt");
     form->ScrollBar2->triggerAction(QAbstractSlider::SliderSingleStepAdd); // step 2
     form->E2->trigger();
     ASSERT_TRUE(form->Button3->isEnabled());
@@ -178,7 +178,7 @@ using Form1ErrorTest = Form1Fixture;
 
 TEST_F(Form1ErrorTest, ANumberTextThatDoesNotConvertShowsTheDefaultErrorBoxOnce)
 {
-    form->setFirstLine(core::Field::Memo2, "x");
+    form->setFirstLine(core::Field::Digits, "x");
 
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Error);
@@ -191,7 +191,7 @@ TEST_F(Form1ErrorTest, AnErrorInAHandlerRunByAnotherEndsTheOuterHandlerToo)
 {
     bool outerWentOn = false;
     form->runHandler([&] {
-        form->setFirstLine(core::Field::Memo4, "x"); // Memo4Change fails inside
+        form->setFirstLine(core::Field::StartValue, "x"); // Memo4Change fails inside
         outerWentOn = true;
     });
 
@@ -200,7 +200,7 @@ TEST_F(Form1ErrorTest, AnErrorInAHandlerRunByAnotherEndsTheOuterHandlerToo)
     EXPECT_EQ(boxes.shown()[0].text, "'0x' は整数ではありません");
 
     // The window goes on working afterwards.
-    form->setFirstLine(core::Field::Memo4, "7");
+    form->setFirstLine(core::Field::StartValue, "7");
     EXPECT_EQ(state().StartValue, 7);
     EXPECT_EQ(boxes.shown().size(), 1u);
 }

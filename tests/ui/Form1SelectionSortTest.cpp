@@ -74,7 +74,7 @@ TEST_F(Form1SelectionTest, ButtonSelectsFilesAndARenameRunsFromTheWindow)
     EXPECT_EQ(shownEntries(), (QStringList{"c.JPG", "b.jpg", "a.jpg"}));
     EXPECT_EQ(form->helpContext(), 6);
 
-    form->setFirstLine(core::Field::Memo1, "IMG_");
+    form->setFirstLine(core::Field::NamePart, "IMG_");
     form->N1->trigger();
     QTest::mouseClick(form->Button3, Qt::LeftButton);
 

@@ -65,7 +65,7 @@ TEST_F(PreviewScreenshot, DISABLED_MainWindowWithPreviewAndInformationWindow)
     form->setForm3(&form3);
     state().SourceFolder = folder.folder();
     for (const std::string& entry : {std::string("夏の丘.jpg"), std::string("海辺.jpg"), std::string("山道.jpg")})
-        form->listBox1().add(entry);
+        form->workingList().add(entry);
     form->move(10, 10);
     form->show();
     list::ShowFileInformation(form->infoView(), state(), name,

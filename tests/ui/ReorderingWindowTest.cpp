@@ -39,7 +39,7 @@ protected:
         }
         state().SourceFolder = folder.folder();
         state().FileCount = form->ListBox1->entries().count();
-        form->setFirstLine(core::Field::Memo6, std::to_string(state().FileCount));
+        form->setFirstLine(core::Field::FileCount, std::to_string(state().FileCount));
     }
 
     QPoint centreOf(int row) const
@@ -100,13 +100,13 @@ TEST_F(ReorderWindow, ClickShowsTheInformationAndItsCommandsAct)
     form3.Button1Click(); // exclude
     EXPECT_EQ(entries(), (Names{"A", "B", "D"}));
     EXPECT_EQ(state().FileCount, 3);
-    EXPECT_EQ(form->firstLine(core::Field::Memo6), "3");
+    EXPECT_EQ(form->firstLine(core::Field::FileCount), "3");
     EXPECT_FALSE(form3.isVisible());
 
     drag(0, 0);
     form3.Button1Click(); // a second exclusion is again a change of Edit2
     EXPECT_EQ(entries(), (Names{"B", "D"}));
-    EXPECT_EQ(form->firstLine(core::Field::Memo6), "2");
+    EXPECT_EQ(form->firstLine(core::Field::FileCount), "2");
 
     drag(0, 0);
     form3.Button2Click(); // to the end

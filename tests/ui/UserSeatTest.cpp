@@ -90,7 +90,7 @@ TEST_P(UserSeat, SelectSortDragExcludeNameAndRun)
     QTest::mouseClick(form3.Button1, Qt::LeftButton); // exclude
     EXPECT_EQ(form->ListBox1->entries().items(), (Names{"b.txt", "d.txt", "c.txt", "a.txt"}));
     EXPECT_EQ(state().FileCount, 4);
-    EXPECT_EQ(form->firstLine(core::Field::Memo6), "4");
+    EXPECT_EQ(form->firstLine(core::Field::FileCount), "4");
 
     if (mode != 4) {
         form->Memo1->clear();
@@ -98,7 +98,7 @@ TEST_P(UserSeat, SelectSortDragExcludeNameAndRun)
         QTest::mouseClick(form->UpDown1->upButton(), Qt::LeftButton); // 5 digits
         form->ScrollBar1->setPosition(10);
         form->ScrollBar2->setPosition(5);
-        EXPECT_EQ(form->firstLine(core::Field::Memo8), "img_00010.txt");
+        EXPECT_EQ(form->firstLine(core::Field::TargetName), "img_00010.txt");
     }
     QTest::mouseClick(form->Button3, Qt::LeftButton);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
@@ -126,13 +126,13 @@ TEST_P(UserSeat, SelectSortDragExcludeNameAndRun)
     // The windows after the run.
     EXPECT_EQ(form->ListBox1->entries().count(), 0);
     EXPECT_EQ(state().FileCount, 0);
-    EXPECT_EQ(form->firstLine(core::Field::Memo5), "");
-    EXPECT_EQ(form->firstLine(core::Field::Memo6), "");
+    EXPECT_EQ(form->firstLine(core::Field::SourceFolder), "");
+    EXPECT_EQ(form->firstLine(core::Field::FileCount), "");
     EXPECT_FALSE(form->Button3->isEnabled());
     EXPECT_FALSE(form->RadioGroup2->isEnabled());
     EXPECT_EQ(form->RadioGroup2->itemIndex(), 3);
     EXPECT_EQ(state().SortMode, 3);
-    EXPECT_EQ(form->firstLine(core::Field::Memo8), mode == 4 ? "e.tx0000.txt" : "img_00025.txt");
+    EXPECT_EQ(form->firstLine(core::Field::TargetName), mode == 4 ? "e.tx0000.txt" : "img_00025.txt");
     EXPECT_EQ(state().SourceFolder, source.folder());
     EXPECT_FALSE(form3.isVisible());
 }
