@@ -1,5 +1,6 @@
 #include "core/BatchRun.h"
 
+#include "core/ExecuteButton.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileOps.h"
 #include "platform/LocaleFormats.h"
@@ -137,7 +138,7 @@ void BatchRun::resetAfterRun()
     m_state.FileCount = 0;
     m_view.clearField(Field::SourceFolder);
     m_view.clearField(Field::FileCount);
-    m_view.setExecuteEnabled(false);
+    updateExecuteButton(m_view, ExecuteMoment::RunEnded, m_state);
     m_view.setSortSelectorEnabled(false);
     m_view.applySortOrder();
 }

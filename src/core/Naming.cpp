@@ -7,14 +7,23 @@ namespace tarnvell::core {
 using platform::IntToStr;
 using platform::numberText;
 
+std::string composeTargetName(const JobState& state, bool nameBeforeNumber)
+{
+    const std::string stem = nameBeforeNumber ? state.NamePart + state.NumberPart
+                                              : state.NumberPart + state.NamePart;
+    return stem + "." + state.ExtPart;
+}
+
 void Naming::MakeTargetName(int32_t number)
 {
     const std::string padded = "00000000" + IntToStr(number);
     m_state.NumberPart = padded.substr(padded.size() - static_cast<size_t>(m_state.Digits));
-    if (m_view.nameBeforeNumber())
-        m_state.TargetName = m_state.NamePart + m_state.NumberPart + "." + m_state.ExtPart;
-    else
-        m_state.TargetName = m_state.NumberPart + m_state.NamePart + "." + m_state.ExtPart;
+    showTargetName(m_view.nameBeforeNumber());
+}
+
+void Naming::showTargetName(bool nameBeforeNumber)
+{
+    m_state.TargetName = composeTargetName(m_state, nameBeforeNumber);
     m_view.setFirstLine(Field::TargetName, m_state.TargetName);
 }
 
@@ -76,18 +85,14 @@ void Naming::stepScrolled(int position)
 
 void Naming::nameFirstChosen(bool selected)
 {
-    if (!selected)
-        return;
-    m_state.TargetName = m_state.NamePart + m_state.NumberPart + "." + m_state.ExtPart;
-    m_view.setFirstLine(Field::TargetName, m_state.TargetName);
+    if (selected)
+        showTargetName(true);
 }
 
 void Naming::numberFirstChosen(bool selected)
 {
-    if (!selected)
-        return;
-    m_state.TargetName = m_state.NumberPart + m_state.NamePart + "." + m_state.ExtPart;
-    m_view.setFirstLine(Field::TargetName, m_state.TargetName);
+    if (selected)
+        showTargetName(false);
 }
 
 } // namespace tarnvell::core

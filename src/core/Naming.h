@@ -4,8 +4,13 @@
 #include "core/MainView.h"
 
 #include <cstdint>
+#include <string>
 
 namespace tarnvell::core {
+
+// The target name: name part, number part and extension part of the job state,
+// the name part before or after the number.
+std::string composeTargetName(const JobState& state, bool nameBeforeNumber);
 
 // The target name rule and what each change of a naming setting does. Each one
 // copies what its field shows into the job state and, where the setting affects
@@ -29,6 +34,9 @@ public:
     void numberFirstChosen(bool selected); // RadioButton2Click
 
 private:
+    // TargetName composed anew and shown for the first entry (Memo8).
+    void showTargetName(bool nameBeforeNumber);
+
     JobState& m_state;
     MainView& m_view;
 };

@@ -1,17 +1,14 @@
 #include "list/FileInformation.h"
 
-#include "list/FileSelection.h"
 #include "platform/AnsiWidth.h"
 #include "platform/DosDateTime.h"
 #include "platform/Error.h"
 #include "platform/FileSize.h"
 #include "platform/LocaleFormats.h"
+#include "platform/Paths.h"
 #include "platform/pictures/BitmapPicture.h"
 #include "platform/pictures/JpegPicture.h"
 #include "platform/pictures/MetafilePicture.h"
-
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace tarnvell::list {
 
@@ -37,13 +34,8 @@ FileDetails ReadFileDetails(const std::string& path)
 {
     FileDetails details;
     details.modified = platform::FileDateToDateTime(platform::FileAge(path));
-    // The length comes from the file's status, which needs no read access, so
-    // a file another program holds or the user may not read still shows its
-    // real length. Only a file that vanished since its date was read fails.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        throw platform::InOutError(platform::ioErrorText(errno));
-    details.length = static_cast<int64_t>(info.st_size);
+    // Only a file that vanished since its date was read fails here.
+    details.length = platform::FileLength(path);
     return details;
 }
 
@@ -82,7 +74,7 @@ void ShowPreview(InfoView& view, const core::JobState& state, const std::string&
 {
     BusyCursor busy(view);
     const std::string path = state.SourceFolder + name;
-    const std::string extension = platform::asciiLower(extensionOf(name));
+    const std::string extension = platform::asciiLower(platform::extensionOf(name));
     QSize size;
     // Image1 is resized only once the picture is known to decode: a damaged
     // picture leaves the last preview as it was, at its size.

@@ -1,13 +1,18 @@
 #include "list/FileSelection.h"
 
+#include "core/ExecuteButton.h"
 #include "platform/AnsiWidth.h"
 #include "platform/NumberText.h"
+#include "platform/Paths.h"
 
 #include <vector>
 
 namespace tarnvell::list {
 
 using core::Field;
+using platform::extensionOf;
+using platform::fileNameOf;
+using platform::folderOf;
 using platform::IntToStr;
 
 namespace {
@@ -17,24 +22,6 @@ constexpr int kExtensionWidth = 10;
 constexpr int kSourceFolderPixels = 250;
 
 } // namespace
-
-std::string fileNameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string extensionOf(const std::string& name)
-{
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
 
 std::string namePartProposal(const std::string& name)
 {
@@ -90,13 +77,7 @@ void FileSelection::chooseFiles()
     m_state.NamePart = namePart;
     m_state.ExtPart = extPart;
 
-    // This decides the execute button, whatever the count and folder handlers did.
-    if (m_state.FileCount > 0) {
-        if (m_state.Mode == core::ModeRename || m_state.Mode == core::ModeDelete)
-            m_view.setExecuteEnabled(true);
-        else if (m_state.Mode == core::ModeCopy || m_state.Mode == core::ModeMove)
-            m_view.setExecuteEnabled(!m_view.firstLine(Field::DestFolder).empty());
-    }
+    core::updateExecuteButton(m_view, core::ExecuteMoment::FilesChosen, m_state);
 
     if (matches != files.size())
         m_boxes.MessageDlg("拡張子の異なるファイルが混在しています。", platform::MsgKind::Warning,

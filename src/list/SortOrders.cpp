@@ -1,5 +1,6 @@
 #include "list/SortOrders.h"
 
+#include "core/HelpContexts.h"
 #include "platform/Collation.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileSize.h"
@@ -13,7 +14,6 @@ namespace tarnvell::list {
 
 namespace {
 
-constexpr int kHelpContextSort = 6;
 constexpr int kKeyWidth = 10;
 
 int digitsOf(int64_t value)
@@ -100,7 +100,7 @@ void SortOrders::orderChosen(int itemIndex)
     m_view.keyList().clear();
     m_state.SortMode = itemIndex;
     ApplySortOrder();
-    m_view.setHelpContext(kHelpContextSort);
+    m_view.setHelpContext(core::HelpSortOrder);
 }
 
 void SortOrders::ApplySortOrder()

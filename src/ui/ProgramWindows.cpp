@@ -1,6 +1,7 @@
 #include "ui/ProgramWindows.h"
 
 #include "platform/HelpViewer.h"
+#include "ui/WindowStyle.h"
 #include "ui/controls/EditField.h"
 
 #include <QApplication>

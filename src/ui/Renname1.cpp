@@ -1,5 +1,7 @@
 #include "ui/Renname1.h"
 
+#include "core/ExecuteButton.h"
+#include "core/HelpContexts.h"
 #include "list/FileSelection.h"
 #include "list/SortOrders.h"
 #include "platform/MinimizeName.h"
@@ -34,27 +36,6 @@ namespace {
 constexpr int kClientWidth = 795;
 constexpr int kClientHeight = 538;
 
-// Foreground colour of a control: its own text, group captions and labels. A
-// disabled control keeps the greyed text of the style, so that disabled groups
-// and selectors look unusable.
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::WindowText, colour);
-        palette.setColor(group, QPalette::ButtonText, colour);
-        palette.setColor(group, QPalette::Text, colour);
-    }
-    widget->setPalette(palette);
-}
-
-void setBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 // Labels size themselves to their text from their top-left corner.
 QLabel* makeLabel(QWidget* parent, const QString& text, int left, int top, const QColor& colour,
                   const QFont& font)
@@ -80,7 +61,7 @@ MemoField* makeMemo(QWidget* parent, const QString& designText, const QRect& geo
     memo->setGeometry(geometry);
     memo->setFont(pixelFont(15, true));
     setTextColour(memo, Qt::black);
-    setBackground(memo, QPalette::Base, Qt::white);
+    setColour(memo, QPalette::Base, Qt::white);
     memo->setCentred(centred);
     memo->setReadOnly(readOnly);
     if (!hint.isEmpty())
@@ -112,22 +93,6 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, const QRect& ge
 }
 
 } // namespace
-
-void installFontSubstitutions()
-{
-    // fontconfig would otherwise pick a Latin face for the Japanese font name, and
-    // wider faces than the designed ones for the two Windows fonts of the about
-    // labels; these keep the widths the layout was drawn for.
-    const std::pair<QString, QString> substitutions[] = {
-        {kJapaneseFont, QStringLiteral("IPAPGothic")},
-        {QStringLiteral("Courier"), QStringLiteral("Nimbus Mono PS")},
-        {QStringLiteral("MS Serif"), QStringLiteral("Nimbus Roman")},
-    };
-    for (const auto& [name, substitute] : substitutions) {
-        if (!QFont::substitutes(name).contains(substitute, Qt::CaseInsensitive))
-            QFont::insertSubstitution(name, substitute);
-    }
-}
 
 TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
                const platform::Clock& clock, QWidget* parent)
@@ -206,7 +171,7 @@ void TForm1::createControls()
                          QStringLiteral("ファイル選択"), Qt::black);
     Memo5 = makeMemo(form, QStringLiteral("Memo5"), {8, 8, 361, 25},
                      QStringLiteral("ホルダー(元）"), false, true);
-    setBackground(Memo5, QPalette::Base, kSilver);
+    setColour(Memo5, QPalette::Base, kSilver);
     Memo5->setFocusPolicy(Qt::ClickFocus);
 
     ListBox1 = new ListBoxControl(form);
@@ -250,7 +215,7 @@ void TForm1::createControls()
     GroupBox3 = makeGroup(form, QStringLiteral(" 設定ファイル名 "), {392, 136, 241, 105}, kAqua);
     Memo8 = makeMemo(GroupBox3, QStringLiteral("Memo8"), {52, 64, 165, 25},
                      QStringLiteral("設定初期ファイル名"), true, true);
-    setBackground(Memo8, QPalette::Base, kSilver);
+    setColour(Memo8, QPalette::Base, kSilver);
     Memo8->setWordWrap(false);
     Memo8->setWantReturns(false);
     Memo8->setFocusPolicy(Qt::ClickFocus);
@@ -296,7 +261,7 @@ void TForm1::createControls()
     Panel1->setGeometry(276, 96, 105, 205);
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setAutoFillBackground(true);
-    setBackground(Panel1, QPalette::Window, kSilver);
+    setColour(Panel1, QPalette::Window, kSilver);
     QFont blue18 = pixelFont(18, true);
     Label11 = makeLabel(Panel1, QStringLiteral("【チェック】"), 12, 8, kBlue, blue18);
     const QFont red17 = pixelFont(17, true);
@@ -497,8 +462,8 @@ void TForm1::Form1Create()
     fillGivenDateTime();
     ListBox1->entries().setSorted(true);
     centreWindow();
-    m_helpContext = kHelpContextStart;
-    setBackground(Panel1, QPalette::Window, kPanelGrey);
+    m_helpContext = core::HelpAfterStart;
+    setColour(Panel1, QPalette::Window, kPanelGrey);
 }
 
 void TForm1::fillGivenDateTime()
@@ -539,8 +504,7 @@ void TForm1::switchMode(int32_t mode)
     for (QWidget* naming : {static_cast<QWidget*>(RadioGroup1), static_cast<QWidget*>(GroupBox1),
                             static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(GroupBox3)})
         naming->setEnabled(settings.namingEnabled);
-    if (modeSwitchDisablesButton3(m_state))
-        Button3->setEnabled(false);
+    core::updateExecuteButton(*this, core::ExecuteMoment::ModeSwitched, m_state);
     m_helpContext = settings.helpContext;
 }
 
@@ -575,35 +539,27 @@ void TForm1::RadioGroup1Click()
     if (settings.fillWithNow)
         fillGivenDateTime();
     setLabelText(Label10, QString::fromUtf8(settings.label10));
-    m_helpContext = kHelpContextTimeStamp;
+    m_helpContext = core::HelpTimeStamp;
 }
 
 // --- Enabling rules -------------------------------------------------------
 
 void TForm1::Memo5Change()
 {
-    Button3->setEnabled(true);
+    core::updateExecuteButton(*this, core::ExecuteMoment::SourceFolderShown, m_state);
 }
 
 void TForm1::Memo6Change()
 {
-    if (m_state.FileCount < 1) {
-        RadioGroup2->setEnabled(false);
-        return;
-    }
-    if (m_state.Mode == core::ModeRename || m_state.Mode == core::ModeDelete)
-        Button3->setEnabled(true);
-    else if (!Memo9->firstLine().empty())
-        Button3->setEnabled(true);
-    RadioGroup2->setEnabled(true);
+    core::updateExecuteButton(*this, core::ExecuteMoment::FileCountShown, m_state);
+    RadioGroup2->setEnabled(m_state.FileCount >= 1);
 }
 
 void TForm1::Edit1Change()
 {
     m_state.DestFolder = Edit1->textBytes();
     setFirstLine(core::Field::DestFolder, minimizeName(m_state.DestFolder, 300));
-    if (!m_state.DestFolder.empty() && m_state.FileCount > 0)
-        Button3->setEnabled(true);
+    core::updateExecuteButton(*this, core::ExecuteMoment::DestinationChosen, m_state);
 }
 
 // --- Naming order -----------------------------------------------------------

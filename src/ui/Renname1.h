@@ -36,10 +36,6 @@ class ScrollBarControl;
 class TForm3;
 class UpDownControl;
 
-// The Japanese UI font is named as the program always named it; on Linux it is
-// drawn with IPA P Gothic, at the same pixel heights. Safe to call more than once.
-void installFontSubstitutions();
-
 // The main window: every setting, the working list, the preview and the execute
 // button on one fixed-pixel layout. It owns the program's one job state, the
 // naming rules and the batch run, and is the MainView through which they reach

@@ -1,6 +1,7 @@
 #include "core/BatchRun.h"
 #include "core/JobState.h"
 #include "list/FileSelection.h"
+#include "platform/Paths.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/ScriptedOpenFileDialog.h"
 #include "support/FakeMainView.h"
@@ -297,9 +298,9 @@ class PathParts : public ::testing::TestWithParam<PathCase> {};
 TEST_P(PathParts, SplitAtTheLastSlashAndDot)
 {
     const PathCase& c = GetParam();
-    EXPECT_EQ(tarnvell::list::folderOf(c.path), c.folder);
-    EXPECT_EQ(tarnvell::list::fileNameOf(c.path), c.name);
-    EXPECT_EQ(tarnvell::list::extensionOf(c.name), c.extension);
+    EXPECT_EQ(tarnvell::platform::folderOf(c.path), c.folder);
+    EXPECT_EQ(tarnvell::platform::fileNameOf(c.path), c.name);
+    EXPECT_EQ(tarnvell::platform::extensionOf(c.name), c.extension);
 }
 
 INSTANTIATE_TEST_SUITE_P(
