@@ -221,7 +221,6 @@ public:
 private:
     void createControls();
     void createMenu();
-    void setTabOrder();
     void connectEvents();
     void switchMode(int32_t mode);
     void fillGivenDateTime();
