@@ -6,8 +6,8 @@
 //   bench_run [rename|move|copy ...]   (default: all three)
 
 #include "core/BatchRun.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "support/FakeMainView.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/FakeMainView.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

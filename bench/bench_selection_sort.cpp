@@ -6,9 +6,9 @@
 // QT_QPA_PLATFORM says otherwise.
 //
 //   bench_selection_sort [files] [rounds]
-#include "platform/HelpViewer.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/RecordingHelpViewer.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "ui/Renname1.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/RadioGroup.h"

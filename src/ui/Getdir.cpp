@@ -1,8 +1,8 @@
 #include "ui/Getdir.h"
 
 #include "platform/MinimizeName.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/DriveComboBox.h"
+#include "ui/controls/DirectoryListBox.h"
+#include "ui/controls/DriveComboBox.h"
 #include "ui/WindowStyle.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "core/BatchRun.h"
 #include "platform/Error.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "support/FakeMainView.h"
-#include "support/FixedClock.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/FakeMainView.h"
+#include "doubles/FixedClock.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/JobState.h"
 #include "core/Naming.h"
 #include "platform/Error.h"
-#include "support/FakeMainView.h"
+#include "doubles/FakeMainView.h"
 
 #include <gtest/gtest.h>
 

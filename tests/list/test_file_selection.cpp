@@ -2,9 +2,9 @@
 #include "core/JobState.h"
 #include "list/FileSelection.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/ScriptedOpenFileDialog.h"
-#include "support/FakeMainView.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/ScriptedOpenFileDialog.h"
+#include "doubles/FakeMainView.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

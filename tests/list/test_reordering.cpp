@@ -1,7 +1,7 @@
 #include "list/Reordering.h"
 #include "platform/Error.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "support/FakeMainView.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/FakeMainView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "list/SortOrders.h"
 #include "platform/Collation.h"
 #include "platform/Error.h"
-#include "support/FakeMainView.h"
+#include "doubles/FakeMainView.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,9 @@
 #include "Form1Fixture.h"
 #include "support/TestEnvironment.h"
 
-#include "platform/ScriptedOpenFileDialog.h"
-#include "platform/widgets/MessageHelpViewer.h"
+#include "doubles/ScriptedOpenFileDialog.h"
+#include "doubles/RecordingHelpViewer.h"
+#include "ui/dialogs/MessageHelpViewer.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
 #include "ui/controls/RadioGroup.h"

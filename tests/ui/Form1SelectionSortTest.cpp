@@ -3,7 +3,7 @@
 #include "Form1Fixture.h"
 #include "support/TestEnvironment.h"
 
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
 #include "ui/controls/RadioGroup.h"

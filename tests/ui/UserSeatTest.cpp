@@ -3,7 +3,7 @@
 // window, the name, digits, start and step set with the controls, the run
 // started with the execute button; then every file on disk and every window.
 #include "Form1Fixture.h"
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "support/TestEnvironment.h"
 #include "ui/Dispmsg.h"
 #include "ui/controls/EditField.h"

@@ -1,4 +1,4 @@
-#include "ui/DirectoryListBox.h"
+#include "ui/controls/DirectoryListBox.h"
 
 #include "platform/Paths.h"
 
