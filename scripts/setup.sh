@@ -8,8 +8,8 @@ PACKAGES="
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libwmf-dev libpng-dev libexpat1-dev
   fonts-ipafont-gothic fonts-urw-base35
-  libgtest-dev googletest libbenchmark-dev
-  xvfb xauth imagemagick
+  libgtest-dev
+  xvfb x11-utils imagemagick
 "
 
 missing=""

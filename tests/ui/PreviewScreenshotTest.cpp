@@ -1,8 +1,6 @@
 // Not a check: draws the main window with a preview and the information window
-// beside it on a real X server, for looking at. Run by hand under Xvfb:
-//   TARNVELL_SCREENSHOT=docs/screenshot-preview.png QT_QPA_PLATFORM=xcb
-//     build/tests/tarnvell_ui_tests --gtest_also_run_disabled_tests
-//     --gtest_filter='*PreviewScreenshot*'
+// beside it on a real X server, for looking at. scripts/screenshot.sh preview
+// runs it.
 #include "Form1Fixture.h"
 #include "ScreenshotDriver.h"
 #include "list/FileInformation.h"

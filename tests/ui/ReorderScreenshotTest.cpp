@@ -1,12 +1,9 @@
 // Not a check: draws the main window after files were chosen and one entry was
-// dragged further down the list, on a real X server, for looking at. Run by
-// hand under Xvfb:
-//   TARNVELL_SCREENSHOT=docs/screenshot-drag.png QT_QPA_PLATFORM=xcb
-//     build/tests/tarnvell_ui_tests --gtest_also_run_disabled_tests
-//     --gtest_filter='*ReorderScreenshot*'
+// dragged further down the list, on a real X server, for looking at.
+// scripts/screenshot.sh drag runs it.
 #include "Form1Fixture.h"
 #include "ScreenshotDriver.h"
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "support/TestEnvironment.h"
 #include "ui/controls/ListBoxControl.h"
 
