@@ -79,15 +79,19 @@ TEST(WorkingListTest, RemoveClearAndPositionsThatNameNoEntry)
     EXPECT_EQ(list.selectedIndex(), -1);
 }
 
-TEST(WorkingListTest, NamesThatAreNotUtf8StayTheirBytes)
+TEST(WorkingListTest, NamesThatAreNotUtf8KeepTheirBytesThroughSortingAndReplacing)
 {
     core::WorkingList list;
-    list.setSorted(true);
     const std::string latin1 = "caf\xe9.jpg";
-    list.add(latin1);
     list.add("b.jpg");
-    EXPECT_EQ(list.item(list.items().front() == latin1 ? 0 : 1), latin1);
-    EXPECT_EQ(list.count(), 2);
+    list.add(latin1);
+    list.setSorted(true);
+    list.setItem(0, list.item(0));
+    Names items = list.items();
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (Names{"b.jpg", latin1}));
+    EXPECT_FALSE(shownTexts(list)[0].empty());
+    EXPECT_FALSE(shownTexts(list)[1].empty());
 }
 
 TEST(WorkingListTest, TenThousandSortedAddsGiveTheStableCaseBlindOrder)
