@@ -23,10 +23,10 @@
 #include "core/RunJournal.h"
 #include "core/RunRecorder.h"
 #include "core/Undo.h"
-#include "platform/HelpViewer.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/ScriptedOpenFileDialog.h"
-#include "support/FakeMainView.h"
+#include "doubles/FakeMainView.h"
+#include "doubles/RecordingHelpViewer.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "support/SlowFileSystem.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/Renname1.h"
@@ -115,9 +115,9 @@ double timeProgramRun(int mode, const std::string& source, const std::string& de
     tarnvell::core::BatchRun run(state, view, view.naming, boxes, clock);
     run.setObserver(observer);
     tarnvell::test::applyStartupDefaults(state, view);
-    view.setFirstLine(Field::Memo1, "IMG_");
-    view.setFirstLine(Field::Memo3, "dat");
-    view.setFirstLine(Field::Memo2, "8");
+    view.setFirstLine(Field::NamePart, "IMG_");
+    view.setFirstLine(Field::Extension, "dat");
+    view.setFirstLine(Field::Digits, "8");
     state.Mode = mode;
     state.ConfirmMode = 1;
     state.StampMode = 1;
@@ -128,7 +128,7 @@ double timeProgramRun(int mode, const std::string& source, const std::string& de
     state.FileCount = view.list1.count();
 
     const double start = processSeconds();
-    run.Button3Click();
+    run.execute();
     const double seconds = processSeconds() - start;
     if (!boxes.shown().empty()) {
         std::fprintf(stderr, "run showed a message: %s\n", boxes.shown()[0].text.c_str());

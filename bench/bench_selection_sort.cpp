@@ -13,9 +13,9 @@
 //   BENCH_ROUNDS=n (default 3): each figure is the best of n rounds, in CPU time
 //   (user + system) of the process.
 #include "list/SortOrders.h"
-#include "platform/HelpViewer.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/RecordingHelpViewer.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "ui/Renname1.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"

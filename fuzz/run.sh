@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the three picture fuzz targets with clang's libFuzzer under
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs one of them.
+# Builds one of the three picture fuzz targets (clang's libFuzzer under
+# AddressSanitizer and UndefinedBehaviorSanitizer) through the CMake option
+# TARNVELL_FUZZ in build-fuzz/, and runs it.
 #   fuzz/run.sh jpeg|bmp|wmf [seconds]      (default 600)
 # Findings (crash-*, leak-*, timeout-*) are written to build-fuzz/<target>/.
 set -eu
@@ -10,12 +11,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build-fuzz
 mkdir -p "$out/$target/corpus"
 
-flags="-std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr"
-includes="-I$root/src -I$root/fuzz $(pkg-config --cflags Qt6Gui libwmf)"
-libs="$(pkg-config --libs Qt6Gui) -ljpeg -lwmflite"
-sources="$root/src/platform/pictures/*.cpp"
-# shellcheck disable=SC2086
-clang++ $flags $includes "$root/fuzz/fuzz_$target.cpp" $sources $libs -o "$out/fuzz_$target"
+# The targets come from the CMake option TARNVELL_FUZZ, which needs clang.
+command -v clang++ >/dev/null || { echo "fuzzing needs clang: apt-get install clang" >&2; exit 1; }
+CC=clang CXX=clang++ cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTARNVELL_FUZZ=ON -DTARNVELL_TESTS=OFF -DTARNVELL_BENCH=OFF >/dev/null
+cmake --build "$out" -j"$(nproc)" --target "fuzz_$target"
 
 corpus=$out/$target/corpus
 if [ -z "$(ls -A "$corpus")" ]; then
@@ -31,5 +31,5 @@ if [ -z "$(ls -A "$corpus")" ]; then
 fi
 cd "$out/$target"
 LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS} \
-    exec "$out/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    exec "$out/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 "$corpus"

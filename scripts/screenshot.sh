@@ -1,11 +1,24 @@
 #!/bin/sh
-# Starts Tarnvell on a virtual X server, waits for its main window and saves a
-# picture of it: build/screenshot-main.png, copied to docs/screenshot-main.png.
+# Pictures of every window on a virtual X server, for looking at:
+#   main     the main window after start (the program itself)
+#   folder   the main window in copy mode with the folder window open
+#   preview  the main window with a preview and the information window
+#   drag     the main window after an entry was dragged down the list
+# Saved as build/screenshot-<name>.png; with --docs also copied to docs/.
+# Usage: scripts/screenshot.sh [--docs] [main|folder|preview|drag ...] (all by default)
 # Needs xvfb and imagemagick (scripts/setup.sh installs them); builds first if needed.
 set -eu
 cd "$(dirname "$0")/.."
-[ -x build/src/app/tarnvell ] || scripts/build.sh
-out=build/screenshot-main.png
+build=${BUILD_DIR:-build}
+docs=false
+if [ "${1:-}" = "--docs" ]; then docs=true; shift; fi
+shots=${*:-main folder preview drag}
+
+[ -x "$build/src/app/tarnvell" ] || cmake --build "$build" -j"$(nproc)" --target tarnvell
+case " $shots " in
+  *" folder "*|*" preview "*|*" drag "*)
+    [ -x "$build/tests/tarnvell_ui_tests" ] || cmake --build "$build" -j"$(nproc)" --target tarnvell_ui_tests ;;
+esac
 
 # The first free display from :99 up, so that other virtual servers are left alone.
 DISPLAY_NUMBER=${DISPLAY_NUMBER:-99}
@@ -13,7 +26,7 @@ while [ -e "/tmp/.X$DISPLAY_NUMBER-lock" ] || [ -e "/tmp/.X11-unix/X$DISPLAY_NUM
   DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1))
 done
 export DISPLAY=":$DISPLAY_NUMBER"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -br -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 app_pid=""
 cleanup() {
@@ -22,28 +35,54 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# Wait for the X server.
 i=0
 until xdpyinfo >/dev/null 2>&1 || xwininfo -root >/dev/null 2>&1; do
   i=$((i + 1)); [ "$i" -gt 50 ] && { echo "Xvfb did not start" >&2; exit 1; }
   sleep 0.1
 done
 
-LC_ALL=${SCREENSHOT_LOCALE:-C.UTF-8} QT_QPA_PLATFORM=xcb build/src/app/tarnvell &
-app_pid=$!
+export LC_ALL=${SCREENSHOT_LOCALE:-C.UTF-8}
+export QT_QPA_PLATFORM=xcb
 
-# Wait for the main window (its caption names the mode).
-i=0
-until xwininfo -root -tree 2>/dev/null | grep -q 'Tarnvell.exe'; do
-  i=$((i + 1)); [ "$i" -gt 100 ] && { echo "the main window did not appear" >&2; exit 1; }
-  sleep 0.1
+# The program's own main window. No window manager runs here, so the window has
+# no frame: the screen is cropped to the window's own rectangle.
+shoot_main() {
+  "$build/src/app/tarnvell" &
+  app_pid=$!
+  i=0
+  until xwininfo -root -tree 2>/dev/null | grep -q 'Tarnvell.exe'; do
+    i=$((i + 1)); [ "$i" -gt 100 ] && { echo "the main window did not appear" >&2; exit 1; }
+    sleep 0.1
+  done
+  sleep 1
+  geometry=$(xwininfo -root -tree | grep 'Tarnvell.exe' | head -1 | grep -o '[0-9]*x[0-9]*+[-0-9]*+[-0-9]*' | tail -1)
+  import -window root -crop "$geometry" +repage "$1"
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+# The other windows through the drivers among the ui tests, which set them up
+# with files of their own and save the screen; the picture is then trimmed to
+# what was drawn.
+shoot_driver() {
+  TARNVELL_SCREENSHOT="$2" "$build/tests/tarnvell_ui_tests" --gtest_also_run_disabled_tests \
+    --gtest_filter="$1" >/dev/null
+  mogrify -trim +repage "$2"
+}
+
+for shot in $shots; do
+  out="$build/screenshot-$shot.png"
+  case "$shot" in
+    main) shoot_main "$out" ;;
+    folder) shoot_driver '*FolderScreenshot*' "$out" ;;
+    preview) shoot_driver '*PreviewScreenshot*' "$out" ;;
+    drag) shoot_driver '*ReorderScreenshot*' "$out" ;;
+    *) echo "unknown picture: $shot" >&2; exit 2 ;;
+  esac
+  if $docs; then
+    mkdir -p docs
+    cp "$out" "docs/screenshot-$shot.png"
+  fi
+  echo "saved $out"
 done
-sleep 1
-
-# No window manager runs here, so the window has no frame: crop the screen to
-# the window's own rectangle.
-geometry=$(xwininfo -root -tree | grep 'Tarnvell.exe' | head -1 | grep -o '[0-9]*x[0-9]*+[-0-9]*+[-0-9]*' | tail -1)
-import -window root -crop "$geometry" +repage "$out"
-mkdir -p docs
-cp "$out" docs/screenshot-main.png
-echo "saved $out and docs/screenshot-main.png ($geometry)"

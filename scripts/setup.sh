@@ -10,8 +10,8 @@ PACKAGES="
   libjpeg62-turbo-dev libwmf-dev libpng-dev libexpat1-dev
   fonts-ipafont-gothic fonts-urw-base35
   fonts-liberation2 fonts-ipafont-mincho fonts-droid-fallback fonts-dejavu-core
-  libgtest-dev googletest libbenchmark-dev
-  xvfb xauth imagemagick
+  libgtest-dev
+  xvfb x11-utils imagemagick
   qt6-translations-l10n
   desktop-file-utils appstream
 "

@@ -1,5 +1,6 @@
 #include "core/BatchRun.h"
 
+#include "core/ExecuteButton.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileOps.h"
 #include "platform/LocaleFormats.h"
@@ -104,7 +105,7 @@ private:
 
 } // namespace
 
-void BatchRun::Button3Click()
+void BatchRun::execute()
 {
     CheckDestFolder();
     if (m_state.DestStatus < 0)
@@ -127,7 +128,7 @@ void BatchRun::Button3Click()
             return;
     }
 
-    WorkingList& list = m_view.listBox1();
+    WorkingList& list = m_view.workingList();
     const int32_t count = m_state.FileCount;
     // Ends after the clean-up, so the progress display stays up through it.
     ObservedRun observed(m_observer, mode, count,
@@ -195,12 +196,12 @@ void BatchRun::Button3Click()
 
 void BatchRun::resetAfterRun()
 {
-    m_view.listBox1().clear();
+    m_view.workingList().clear();
     m_state.FileCount = 0;
-    m_view.clearField(Field::Memo5);
-    m_view.clearField(Field::Memo6);
-    m_view.setButton3Enabled(false);
-    m_view.setRadioGroup2Enabled(false);
+    m_view.clearField(Field::SourceFolder);
+    m_view.clearField(Field::FileCount);
+    updateExecuteButton(m_view, ExecuteMoment::RunEnded, m_state);
+    m_view.setSortSelectorEnabled(false);
     m_view.applySortOrder();
 }
 
@@ -211,7 +212,7 @@ void BatchRun::CheckDestFolder()
         return;
     if (m_state.DestFolder.back() != '/') {
         m_state.DestFolder += "/";
-        m_view.setFirstLine(Field::Memo9, m_state.DestFolder);
+        m_view.setFirstLine(Field::DestFolder, m_state.DestFolder);
     }
     if (platform::DirectoryExists(m_state.DestFolder))
         return;
@@ -237,8 +238,8 @@ void BatchRun::StampFile(const std::string& path)
     std::string dateText;
     std::string timeText;
     if (m_state.StampMode == StampGivenTime) {
-        dateText = m_view.firstLine(Field::Memo10);
-        timeText = m_view.firstLine(Field::Memo11);
+        dateText = m_view.firstLine(Field::GivenDate);
+        timeText = m_view.firstLine(Field::GivenTime);
     } else {
         const QDateTime now = m_clock.now();
         dateText = platform::DateToStr(now);

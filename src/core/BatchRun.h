@@ -24,7 +24,7 @@ public:
 
     // Throws platform::ConvertError when a typed date and time cannot be read
     // (the run then ends after the entry being stamped, without the reset).
-    void Button3Click();
+    void execute(); // Button3Click
     void CheckDestFolder();
     void StampFile(const std::string& path);
 

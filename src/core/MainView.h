@@ -6,23 +6,24 @@
 
 namespace tarnvell::core {
 
-// The settings fields of the main window, by their control names.
+// The settings fields and displays of the main window, by what they hold; the
+// tag names the control that shows it.
 enum class Field {
-    Memo1, // name part
-    Memo2, // digits
-    Memo3, // extension part
-    Memo4, // start value
-    Memo5, // source folder display
-    Memo6, // file count display
-    Memo7, // step
-    Memo8, // first target name
-    Memo9, // destination folder display
-    Memo10, // given date
-    Memo11, // given time
+    NamePart, // Memo1
+    Digits, // Memo2
+    Extension, // Memo3
+    StartValue, // Memo4
+    SourceFolder, // Memo5, shortened for display
+    FileCount, // Memo6
+    Step, // Memo7
+    TargetName, // Memo8, the first entry's target name
+    DestFolder, // Memo9, shortened for display
+    GivenDate, // Memo10
+    GivenTime, // Memo11
 };
 
-// What the logic needs of the main window's controls. TForm1 implements it over
-// its widgets; tests implement it over plain fields. The change rules are the
+// What the logic needs of the main window. TForm1 implements it over its
+// widgets; tests implement it over plain fields. The change rules are the
 // window's: writing a field's first line runs that field's change handler when
 // the line changes; clearing a field runs none.
 class MainView {
@@ -32,21 +33,23 @@ public:
     virtual std::string firstLine(Field field) const = 0;
     virtual void setFirstLine(Field field, const std::string& text) = 0;
     virtual void clearField(Field field) = 0;
-    // Runs the field's change handler directly, as a handler calling another does.
-    virtual void runChangeHandler(Field field) = 0;
 
-    // RadioButton1 ("名称＋数値") is the selected order.
+    // The file count was set anew: the window acts on it as on an edit of the
+    // count display (Memo6Change), also when the text did not change.
+    virtual void fileCountChanged() = 0;
+
+    // The name part goes before the number ("名称＋数値", RadioButton1).
     virtual bool nameBeforeNumber() const = 0;
 
-    virtual void setButton3Enabled(bool enabled) = 0;
-    virtual void setRadioGroup2Enabled(bool enabled) = 0;
+    virtual void setExecuteEnabled(bool enabled) = 0; // Button3
+    virtual void setSortSelectorEnabled(bool enabled) = 0; // RadioGroup2
     virtual void setHelpContext(int context) = 0;
 
     // A path shortened to a pixel width in the main window's font.
     virtual std::string minimizeName(const std::string& path, int width) const = 0;
 
-    virtual WorkingList& listBox1() = 0;
-    virtual WorkingList& listBox2() = 0;
+    virtual WorkingList& workingList() = 0; // ListBox1
+    virtual WorkingList& keyList() = 0; // ListBox2, sort keys
 
     // The sort order held in SortMode applied to the working list.
     virtual void applySortOrder() = 0;

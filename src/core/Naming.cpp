@@ -7,32 +7,41 @@ namespace tarnvell::core {
 using platform::IntToStr;
 using platform::numberText;
 
+std::string composeTargetName(const JobState& state, bool nameBeforeNumber)
+{
+    const std::string stem = nameBeforeNumber ? state.NamePart + state.NumberPart
+                                              : state.NumberPart + state.NamePart;
+    return stem + "." + state.ExtPart;
+}
+
 void Naming::MakeTargetName(int32_t number)
 {
     const std::string padded = "00000000" + IntToStr(number);
     m_state.NumberPart = padded.substr(padded.size() - static_cast<size_t>(m_state.Digits));
-    if (m_view.nameBeforeNumber())
-        m_state.TargetName = m_state.NamePart + m_state.NumberPart + "." + m_state.ExtPart;
-    else
-        m_state.TargetName = m_state.NumberPart + m_state.NamePart + "." + m_state.ExtPart;
-    m_view.setFirstLine(Field::Memo8, m_state.TargetName);
+    showTargetName(m_view.nameBeforeNumber());
 }
 
-void Naming::Memo1Change()
+void Naming::showTargetName(bool nameBeforeNumber)
 {
-    m_state.NamePart = m_view.firstLine(Field::Memo1);
+    m_state.TargetName = composeTargetName(m_state, nameBeforeNumber);
+    m_view.setFirstLine(Field::TargetName, m_state.TargetName);
+}
+
+void Naming::namePartChanged()
+{
+    m_state.NamePart = m_view.firstLine(Field::NamePart);
     MakeTargetName(m_state.StartValue);
 }
 
-void Naming::Memo3Change()
+void Naming::extensionChanged()
 {
-    m_state.ExtPart = m_view.firstLine(Field::Memo3);
+    m_state.ExtPart = m_view.firstLine(Field::Extension);
     MakeTargetName(m_state.StartValue);
 }
 
-void Naming::Memo2Change()
+void Naming::digitsChanged()
 {
-    int32_t digits = numberText(m_view.firstLine(Field::Memo2));
+    int32_t digits = numberText(m_view.firstLine(Field::Digits));
     if (digits < 1)
         digits = 1;
     if (digits > 8)
@@ -41,53 +50,49 @@ void Naming::Memo2Change()
     MakeTargetName(m_state.StartValue);
 }
 
-void Naming::Memo4Change()
+void Naming::startValueChanged()
 {
-    m_state.StartValue = numberText(m_view.firstLine(Field::Memo4));
+    m_state.StartValue = numberText(m_view.firstLine(Field::StartValue));
     if (m_state.StartValue < 0) {
         m_state.StartValue = 0;
-        m_view.setFirstLine(Field::Memo4, "0");
+        m_view.setFirstLine(Field::StartValue, "0");
     }
     MakeTargetName(m_state.StartValue);
 }
 
-void Naming::Memo7Change()
+void Naming::stepChanged()
 {
-    m_state.StepValue = numberText(m_view.firstLine(Field::Memo7));
+    m_state.StepValue = numberText(m_view.firstLine(Field::Step));
 }
 
-void Naming::UpDown1Click(int position)
+void Naming::digitsStepped(int position)
 {
     m_state.Digits = static_cast<int16_t>(position);
-    m_view.setFirstLine(Field::Memo2, IntToStr(m_state.Digits));
+    m_view.setFirstLine(Field::Digits, IntToStr(m_state.Digits));
 }
 
-void Naming::ScrollBar1Change(int position)
+void Naming::startValueScrolled(int position)
 {
     m_state.StartValue = position;
-    m_view.setFirstLine(Field::Memo4, IntToStr(position));
+    m_view.setFirstLine(Field::StartValue, IntToStr(position));
 }
 
-void Naming::ScrollBar2Change(int position)
+void Naming::stepScrolled(int position)
 {
     m_state.StepValue = position;
-    m_view.setFirstLine(Field::Memo7, IntToStr(position));
+    m_view.setFirstLine(Field::Step, IntToStr(position));
 }
 
-void Naming::RadioButton1Click(bool selected)
+void Naming::nameFirstChosen(bool selected)
 {
-    if (!selected)
-        return;
-    m_state.TargetName = m_state.NamePart + m_state.NumberPart + "." + m_state.ExtPart;
-    m_view.setFirstLine(Field::Memo8, m_state.TargetName);
+    if (selected)
+        showTargetName(true);
 }
 
-void Naming::RadioButton2Click(bool selected)
+void Naming::numberFirstChosen(bool selected)
 {
-    if (!selected)
-        return;
-    m_state.TargetName = m_state.NumberPart + m_state.NamePart + "." + m_state.ExtPart;
-    m_view.setFirstLine(Field::Memo8, m_state.TargetName);
+    if (selected)
+        showTargetName(false);
 }
 
 } // namespace tarnvell::core

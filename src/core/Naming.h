@@ -4,12 +4,17 @@
 #include "core/MainView.h"
 
 #include <cstdint>
+#include <string>
 
 namespace tarnvell::core {
 
-// The target name rule and the change handlers of the settings controls. Each
-// handler copies what its control shows into the job state and, where the
-// setting affects the name, rebuilds the name shown in Memo8. A number text
+// The target name: name part, number part and extension part of the job state,
+// the name part before or after the number.
+std::string composeTargetName(const JobState& state, bool nameBeforeNumber);
+
+// The target name rule and what each change of a naming setting does. Each one
+// copies what its field shows into the job state and, where the setting affects
+// the name, rebuilds the target name shown for the first entry. A number text
 // that does not convert throws platform::ConvertError, leaving the field as it was.
 class Naming {
 public:
@@ -17,18 +22,21 @@ public:
 
     void MakeTargetName(int32_t number);
 
-    void Memo1Change();
-    void Memo2Change();
-    void Memo3Change();
-    void Memo4Change();
-    void Memo7Change();
-    void UpDown1Click(int position);
-    void ScrollBar1Change(int position);
-    void ScrollBar2Change(int position);
-    void RadioButton1Click(bool selected);
-    void RadioButton2Click(bool selected);
+    void namePartChanged(); // Memo1Change
+    void digitsChanged(); // Memo2Change
+    void extensionChanged(); // Memo3Change
+    void startValueChanged(); // Memo4Change
+    void stepChanged(); // Memo7Change
+    void digitsStepped(int position); // UpDown1Click
+    void startValueScrolled(int position); // ScrollBar1Change
+    void stepScrolled(int position); // ScrollBar2Change
+    void nameFirstChosen(bool selected); // RadioButton1Click
+    void numberFirstChosen(bool selected); // RadioButton2Click
 
 private:
+    // TargetName composed anew and shown for the first entry (Memo8).
+    void showTargetName(bool nameBeforeNumber);
+
     JobState& m_state;
     MainView& m_view;
 };

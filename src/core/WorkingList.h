@@ -1,33 +1,57 @@
 #pragma once
 
+#include <QAbstractListModel>
+#include <QCollatorSortKey>
+#include <QItemSelectionModel>
+
 #include <string>
+#include <vector>
 
 namespace tarnvell::core {
 
-// A list control's entries as the logic sees them: the working list ListBox1 and
-// the key list ListBox2. The main window implements it over its list widgets;
-// tests use MemoryList.
-class WorkingList {
+// The entries of a list control as the program holds them: file names as bytes,
+// in list order, with the list's own sorting setting and its selected position.
+// It is the model the list widgets display (the working list ListBox1, the key
+// list ListBox2) and the list the logic and its tests work on.
+//
+// With sorting on, an added entry goes to its place in the case-blind locale
+// order (after its equals) and switching sorting on re-sorts the present
+// entries; replacing an entry never moves it. Collation keys are made once per
+// entry and kept while sorting is on, so lists of many thousands stay quick.
+class WorkingList : public QAbstractListModel {
 public:
-    virtual ~WorkingList() = default;
+    explicit WorkingList(QObject* parent = nullptr);
 
-    virtual int count() const = 0;
+    int count() const { return static_cast<int>(m_items.size()); }
     // Throws platform::ListIndexError for a position that names no entry.
-    virtual std::string item(int index) const = 0;
-    // Replaces the entry in place: it never moves, also while the list is sorted.
-    virtual void setItem(int index, const std::string& name) = 0;
-    // Appends, or while sorted() inserts at its place in the case-blind locale order.
-    virtual void add(const std::string& name) = 0;
-    virtual void remove(int index) = 0;
-    virtual void clear() = 0;
+    std::string item(int index) const;
+    void setItem(int index, const std::string& name);
+    void add(const std::string& name);
+    void remove(int index);
+    void clear();
+    const std::vector<std::string>& items() const { return m_items; }
 
-    // The list's own sorting setting. Switching it on re-sorts the present
-    // entries; switching it off keeps their order.
-    virtual bool sorted() const = 0;
-    virtual void setSorted(bool on) = 0;
+    bool sorted() const { return m_sorted; }
+    void setSorted(bool on);
 
-    // The selected position, -1 when none.
-    virtual int selectedIndex() const = 0;
+    // The selected position, -1 when none. A view that shows the list shares
+    // this selection (selection()), so a click there is what the logic reads.
+    int selectedIndex() const;
+    void setSelectedIndex(int index);
+    QItemSelectionModel* selection() { return &m_selection; }
+
+    // QAbstractListModel: one row per entry, shown decoded as the OS decodes names.
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    void checkIndex(int index) const;
+
+    std::vector<std::string> m_items;
+    // While sorted: one collation key per entry, in list order.
+    std::vector<QCollatorSortKey> m_keys;
+    bool m_sorted = false;
+    QItemSelectionModel m_selection;
 };
 
 } // namespace tarnvell::core

@@ -1,17 +1,14 @@
 #include "list/FileInformation.h"
 
-#include "list/FileSelection.h"
 #include "platform/AnsiWidth.h"
 #include "platform/DosDateTime.h"
 #include "platform/Error.h"
 #include "platform/FileSize.h"
 #include "platform/LocaleFormats.h"
+#include "platform/Paths.h"
 #include "platform/pictures/BitmapPicture.h"
 #include "platform/pictures/JpegPicture.h"
 #include "platform/pictures/MetafilePicture.h"
-
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace tarnvell::list {
 
@@ -37,13 +34,8 @@ FileDetails ReadFileDetails(const std::string& path)
 {
     FileDetails details;
     details.modified = platform::FileDateToDateTime(platform::FileAge(path));
-    // The length comes from the file's status, which needs no read access, so
-    // a file another program holds or the user may not read still shows its
-    // real length. Only a file that vanished since its date was read fails.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        throw platform::InOutError(platform::ioErrorText(errno));
-    details.length = static_cast<int64_t>(info.st_size);
+    // Only a file that vanished since its date was read fails here.
+    details.length = platform::FileLength(path);
     return details;
 }
 
@@ -69,10 +61,10 @@ QSize fitPreview(QSize picture)
 void ShowFileInformation(InfoView& view, const core::JobState& state, const std::string& name,
                          const FileDetails& details)
 {
-    view.setInfoLine(InfoField::Memo1, name);
-    view.setInfoLine(InfoField::Memo2, sizeText(details.length));
-    view.setInfoLine(InfoField::Memo3, platform::DateToStr(details.modified));
-    view.setInfoLine(InfoField::Memo4, platform::TimeToStr(details.modified));
+    view.setInfoLine(InfoField::Name, name);
+    view.setInfoLine(InfoField::Size, sizeText(details.length));
+    view.setInfoLine(InfoField::Date, platform::DateToStr(details.modified));
+    view.setInfoLine(InfoField::Time, platform::TimeToStr(details.modified));
     view.clearCommandChannel();
     view.showInfoWindow();
     ShowPreview(view, state, name);
@@ -82,7 +74,7 @@ void ShowPreview(InfoView& view, const core::JobState& state, const std::string&
 {
     BusyCursor busy(view);
     const std::string path = state.SourceFolder + name;
-    const std::string extension = platform::asciiLower(extensionOf(name));
+    const std::string extension = platform::asciiLower(platform::extensionOf(name));
     QSize size;
     // Image1 is resized only once the picture is known to decode: a damaged
     // picture leaves the last preview as it was, at its size.
@@ -120,11 +112,11 @@ void ShowPreview(InfoView& view, const core::JobState& state, const std::string&
     // A picture of 0 x 0 has no fit: Image1 keeps its preview, and the pixel
     // texts say there is no picture, as for any other file.
     if (size.width() > 0 || size.height() > 0) {
-        view.setInfoLine(InfoField::Memo5, pixelText(size.width()));
-        view.setInfoLine(InfoField::Memo6, pixelText(size.height()));
+        view.setInfoLine(InfoField::PictureWidth, pixelText(size.width()));
+        view.setInfoLine(InfoField::PictureHeight, pixelText(size.height()));
     } else {
-        view.setInfoLine(InfoField::Memo5, kNoPictureText);
-        view.setInfoLine(InfoField::Memo6, kNoPictureText);
+        view.setInfoLine(InfoField::PictureWidth, kNoPictureText);
+        view.setInfoLine(InfoField::PictureHeight, kNoPictureText);
     }
 }
 

@@ -1,13 +1,18 @@
 #include "list/FileSelection.h"
 
+#include "core/ExecuteButton.h"
 #include "platform/AnsiWidth.h"
 #include "platform/NumberText.h"
+#include "platform/Paths.h"
 
 #include <vector>
 
 namespace tarnvell::list {
 
 using core::Field;
+using platform::extensionOf;
+using platform::fileNameOf;
+using platform::folderOf;
 using platform::IntToStr;
 
 namespace {
@@ -17,24 +22,6 @@ constexpr int kExtensionWidth = 10;
 constexpr int kSourceFolderPixels = 250;
 
 } // namespace
-
-std::string fileNameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string extensionOf(const std::string& name)
-{
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
 
 std::string namePartProposal(const std::string& name)
 {
@@ -49,7 +36,7 @@ std::string extensionProposal(const std::string& name)
     return platform::asciiLower(platform::ansiLeft(extension.substr(1), kExtensionWidth));
 }
 
-void FileSelection::Button1Click()
+void FileSelection::chooseFiles()
 {
     // The dialog comes first, so a cancel leaves the previous selection whole
     // (list, FileCount, displays and button states all still agree).
@@ -58,15 +45,15 @@ void FileSelection::Button1Click()
     const std::vector<std::string> files = m_dialog.Files();
     const std::string& last = files.back();
 
-    core::WorkingList& list = m_view.listBox1();
+    core::WorkingList& list = m_view.workingList();
     list.clear();
 
     m_state.FileCount = static_cast<int32_t>(files.size());
-    m_view.setFirstLine(Field::Memo6, IntToStr(m_state.FileCount));
-    m_view.runChangeHandler(Field::Memo6);
+    m_view.setFirstLine(Field::FileCount, IntToStr(m_state.FileCount));
+    m_view.fileCountChanged();
 
     m_state.SourceFolder = folderOf(last);
-    m_view.setFirstLine(Field::Memo5, m_view.minimizeName(m_state.SourceFolder, kSourceFolderPixels));
+    m_view.setFirstLine(Field::SourceFolder, m_view.minimizeName(m_state.SourceFolder, kSourceFolderPixels));
 
     const std::string lastName = fileNameOf(last);
     const std::string namePart = namePartProposal(lastName);
@@ -81,22 +68,16 @@ void FileSelection::Button1Click()
             ++matches;
     }
 
-    m_view.setFirstLine(Field::Memo1, namePart);
-    m_view.setFirstLine(Field::Memo2, IntToStr(m_state.Digits));
-    m_view.setFirstLine(Field::Memo3, extPart);
-    m_view.setFirstLine(Field::Memo4, IntToStr(m_state.StartValue));
-    m_view.setFirstLine(Field::Memo7, IntToStr(m_state.StepValue));
+    m_view.setFirstLine(Field::NamePart, namePart);
+    m_view.setFirstLine(Field::Digits, IntToStr(m_state.Digits));
+    m_view.setFirstLine(Field::Extension, extPart);
+    m_view.setFirstLine(Field::StartValue, IntToStr(m_state.StartValue));
+    m_view.setFirstLine(Field::Step, IntToStr(m_state.StepValue));
 
     m_state.NamePart = namePart;
     m_state.ExtPart = extPart;
 
-    // This decides the execute button, whatever the count and folder handlers did.
-    if (m_state.FileCount > 0) {
-        if (m_state.Mode == core::ModeRename || m_state.Mode == core::ModeDelete)
-            m_view.setButton3Enabled(true);
-        else if (m_state.Mode == core::ModeCopy || m_state.Mode == core::ModeMove)
-            m_view.setButton3Enabled(!m_view.firstLine(Field::Memo9).empty());
-    }
+    core::updateExecuteButton(m_view, core::ExecuteMoment::FilesChosen, m_state);
 
     if (matches != files.size())
         m_boxes.MessageDlg("拡張子の異なるファイルが混在しています。", platform::MsgKind::Warning,

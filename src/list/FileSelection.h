@@ -9,14 +9,6 @@
 
 namespace tarnvell::list {
 
-// A file's name: the part of its path after the last "/".
-std::string fileNameOf(const std::string& path);
-// The folder of a path, up to and including its last "/"; the root "/" keeps
-// its single one.
-std::string folderOf(const std::string& path);
-// A name's extension from its last "." on, dot included; empty without a dot.
-std::string extensionOf(const std::string& name);
-
 // The first 4 width units of the name, extension included (never half a character).
 std::string namePartProposal(const std::string& name);
 // The extension without its dot, cut to 10 width units, ASCII letters lowered.
@@ -38,7 +30,7 @@ public:
     // A cancelled dialog changes nothing: the previous list, FileCount and the
     // displays stay as they were. Errors of the settings handlers it runs
     // (platform::Error) end it and go to the caller.
-    void Button1Click();
+    void chooseFiles(); // Button1Click
 
 private:
     core::JobState& m_state;

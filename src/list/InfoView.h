@@ -8,14 +8,14 @@
 namespace tarnvell::list {
 
 // The fields of the file information window Form3 that the details and the
-// preview fill, by their control names.
+// preview fill, by what they show; the tag names the control.
 enum class InfoField {
-    Memo1, // name
-    Memo2, // size
-    Memo3, // date
-    Memo4, // time
-    Memo5, // picture width
-    Memo6, // picture height
+    Name, // Memo1
+    Size, // Memo2
+    Date, // Memo3
+    Time, // Memo4
+    PictureWidth, // Memo5
+    PictureHeight, // Memo6
 };
 
 // What the file details and the preview need of the windows: the information

@@ -4,9 +4,9 @@
 
 namespace tarnvell::list {
 
-void Reordering::ListBox1MD(bool shiftHeld)
+void Reordering::pressed(bool shiftHeld)
 {
-    core::WorkingList& list = m_view.listBox1();
+    core::WorkingList& list = m_view.workingList();
     const int selected = list.selectedIndex();
     if (selected < 0 || selected >= list.count()) {
         // Nothing under the pointer: the gesture is not one of ours, and the
@@ -24,11 +24,11 @@ void Reordering::ListBox1MD(bool shiftHeld)
     }
 }
 
-void Reordering::ListBox1Click()
+void Reordering::released()
 {
     if (!m_pressFoundEntry || m_state.PreviewOnly)
         return;
-    core::WorkingList& list = m_view.listBox1();
+    core::WorkingList& list = m_view.workingList();
     const int selected = list.selectedIndex();
     if (selected < 0 || selected >= list.count())
         return;
@@ -49,12 +49,12 @@ void Reordering::ListBox1Click()
     }
 }
 
-void Reordering::Edit2Change(const std::string& text)
+void Reordering::commandReceived(const std::string& text)
 {
     if (text.empty())
         return;
     const int32_t command = platform::StrToInt("0" + text);
-    core::WorkingList& list = m_view.listBox1();
+    core::WorkingList& list = m_view.workingList();
     // A command for a position that names no entry (the list was emptied or
     // refilled while the information window stayed open) does nothing, so the
     // list's length and the file count never part.
@@ -64,7 +64,7 @@ void Reordering::Edit2Change(const std::string& text)
     if (command == 1) {
         list.remove(m_state.ClickIndex);
         m_state.FileCount -= 1;
-        m_view.setFirstLine(core::Field::Memo6, platform::IntToStr(m_state.FileCount));
+        m_view.setFirstLine(core::Field::FileCount, platform::IntToStr(m_state.FileCount));
     } else if (command == 2) {
         const std::string name = list.item(m_state.ClickIndex);
         for (int i = m_state.ClickIndex; i <= m_state.FileCount - 2; ++i)

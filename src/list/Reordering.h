@@ -33,15 +33,15 @@ public:
 
     // A mouse press on an entry of the list; the list's selection already names
     // the entry under the pointer.
-    void ListBox1MD(bool shiftHeld);
+    void pressed(bool shiftHeld); // ListBox1MD
     // A press that finds no entry: it does nothing, and the release that ends
     // it must not act on an earlier press.
     void pressFoundNoEntry() { m_pressFoundEntry = false; }
     // The release of that press over the list (a mouse click, never a keyboard
     // selection change). A release that finds no entry does nothing.
-    void ListBox1Click();
+    void released(); // ListBox1Click
     // A change of the command channel's text: "1" exclude, "2" send to the end.
-    void Edit2Change(const std::string& text);
+    void commandReceived(const std::string& text); // Edit2Change
 
 private:
     core::JobState& m_state;

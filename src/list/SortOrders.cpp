@@ -1,5 +1,6 @@
 #include "list/SortOrders.h"
 
+#include "core/HelpContexts.h"
 #include "platform/Collation.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileSize.h"
@@ -13,7 +14,6 @@ namespace tarnvell::list {
 
 namespace {
 
-constexpr int kHelpContextSort = 6;
 constexpr int kKeyWidth = 10;
 
 int digitsOf(int64_t value)
@@ -257,23 +257,23 @@ std::vector<int> exchangeSortOrder(const std::vector<int>& ranks, bool descendin
     return order;
 }
 
-void SortOrders::RadioGroup2Click(int itemIndex)
+void SortOrders::orderChosen(int itemIndex)
 {
-    m_view.listBox1().setSorted(false);
-    m_view.listBox2().clear();
+    m_view.workingList().setSorted(false);
+    m_view.keyList().clear();
     m_state.SortMode = itemIndex;
     ApplySortOrder();
-    m_view.setHelpContext(kHelpContextSort);
+    m_view.setHelpContext(core::HelpSortOrder);
 }
 
 void SortOrders::ApplySortOrder()
 {
     switch (m_state.SortMode) {
     case 0:
-        m_view.listBox1().setSorted(false);
+        m_view.workingList().setSorted(false);
         break;
     case 1:
-        m_view.listBox1().setSorted(true);
+        m_view.workingList().setSorted(true);
         break;
     case 2:
         SortNameDesc();
@@ -303,7 +303,7 @@ int SortOrders::entryCount()
 {
     // FileCount is the list's length; should they ever disagree, no position past
     // the list's end is touched.
-    return std::clamp(m_state.FileCount, 0, m_view.listBox1().count());
+    return std::clamp(m_state.FileCount, 0, m_view.workingList().count());
 }
 
 std::vector<std::string> SortOrders::names(int count)
@@ -311,13 +311,13 @@ std::vector<std::string> SortOrders::names(int count)
     std::vector<std::string> result;
     result.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        result.push_back(m_view.listBox1().item(i));
+        result.push_back(m_view.workingList().item(i));
     return result;
 }
 
 void SortOrders::SortNameDesc()
 {
-    core::WorkingList& keys = m_view.listBox2();
+    core::WorkingList& keys = m_view.keyList();
     keys.clear();
     const std::vector<std::string> entries = names(entryCount());
     std::vector<int> keySlots;
@@ -327,7 +327,7 @@ void SortOrders::SortNameDesc()
     // exchanges left in it.
     for (int slot : keySlots)
         keys.add(entries[static_cast<size_t>(slot)]);
-    core::WorkingList& list = m_view.listBox1();
+    core::WorkingList& list = m_view.workingList();
     for (size_t i = 0; i < order.size(); ++i) {
         if (order[i] != static_cast<int>(i))
             list.setItem(static_cast<int>(i), entries[static_cast<size_t>(order[i])]);
@@ -347,12 +347,12 @@ void SortOrders::MakeSizeKeys()
         for (int64_t value : units)
             width = std::max(width, digitsOf(value));
         for (int64_t value : units)
-            m_view.listBox2().add(keyText(value, width));
+            m_view.keyList().add(keyText(value, width));
     };
     for (int i = 0; i < count; ++i) {
         try {
             units.push_back(
-                platform::FileSize(m_state.SourceFolder + m_view.listBox1().item(i)) / 4);
+                platform::FileSize(m_state.SourceFolder + m_view.workingList().item(i)) / 4);
         } catch (...) {
             addKeys();
             throw;
@@ -365,8 +365,8 @@ void SortOrders::MakeDateKeys()
 {
     const int count = entryCount();
     for (int i = 0; i < count; ++i) {
-        const int32_t packed = platform::FileAge(m_state.SourceFolder + m_view.listBox1().item(i));
-        m_view.listBox2().add(keyText(dateKeyValue(packed)));
+        const int32_t packed = platform::FileAge(m_state.SourceFolder + m_view.workingList().item(i));
+        m_view.keyList().add(keyText(dateKeyValue(packed)));
     }
 }
 
@@ -382,7 +382,7 @@ void SortOrders::SortByKeysDesc()
 
 void SortOrders::sortByKeys(bool descending)
 {
-    core::WorkingList& keys = m_view.listBox2();
+    core::WorkingList& keys = m_view.keyList();
     const int count = std::min(entryCount(), keys.count());
     const std::vector<std::string> entries = names(count);
     std::vector<std::string> keyTexts;
@@ -393,7 +393,7 @@ void SortOrders::sortByKeys(bool descending)
     std::vector<int> keySlots;
     const std::vector<int> order =
         exchangeSortOrder(collationRanks(keyTexts, true), descending, &keySlots);
-    core::WorkingList& list = m_view.listBox1();
+    core::WorkingList& list = m_view.workingList();
     for (size_t i = 0; i < order.size(); ++i) {
         if (order[i] != static_cast<int>(i))
             list.setItem(static_cast<int>(i), entries[static_cast<size_t>(order[i])]);

@@ -44,7 +44,7 @@ public:
     // The user picked an item of the sort selector. A file whose size cannot be
     // read throws platform::InOutError: SortMode then holds the new index, the
     // list keeps its order and the help context is unchanged.
-    void RadioGroup2Click(int itemIndex);
+    void orderChosen(int itemIndex); // RadioGroup2Click
     // The order held in SortMode applied to the first FileCount entries.
     void ApplySortOrder();
 

@@ -43,4 +43,12 @@ int64_t FileSize(const std::string& path)
     return static_cast<int64_t>(info.stx_size);
 }
 
+int64_t FileLength(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        throw InOutError(ioErrorText(errno));
+    return static_cast<int64_t>(info.st_size);
+}
+
 } // namespace tarnvell::platform

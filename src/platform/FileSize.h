@@ -10,6 +10,11 @@ namespace tarnvell::platform {
 // InOutError with the system's text for it.
 int64_t FileSize(const std::string& path);
 
+// The length of a file from its status alone, which needs no read access, so a
+// file another program holds or the user may not read still shows its real
+// length. A path that names nothing throws InOutError with the system's text.
+int64_t FileLength(const std::string& path);
+
 // The text the run time shows for a failed file open, by the error number:
 // "ファイルが見つかりません" for a missing file, "不正なファイル名です" for a path
 // that cannot name a file, "オープンしたファイルが多すぎます" when no handle is

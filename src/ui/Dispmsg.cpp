@@ -1,13 +1,12 @@
 #include "ui/Dispmsg.h"
 
-#include "ui/controls/MemoField.h"
+#include "platform/pictures/MetafilePicture.h"
 #include "ui/WindowStyle.h"
+#include "ui/controls/MemoField.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextOption>
 
 #include <cmath>
@@ -18,27 +17,13 @@ namespace {
 
 constexpr int kDesignPixelsPerInch = 120;
 
-int screenDensity()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int dpi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : 0;
-    return dpi > 0 ? dpi : 96;
-}
-
-void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 } // namespace
 
 TForm3::TForm3(CommandChannel edit2, QWidget* parent, int pixelsPerInch)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_edit2(std::move(edit2)),
-      m_pixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : screenDensity())
+      m_pixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : platform::screenPixelsPerInch())
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("ファイル情報"));

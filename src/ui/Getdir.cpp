@@ -1,8 +1,8 @@
 #include "ui/Getdir.h"
 
 #include "platform/MinimizeName.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/DriveComboBox.h"
+#include "ui/controls/DirectoryListBox.h"
+#include "ui/controls/DriveComboBox.h"
 #include "ui/WindowStyle.h"
 
 #include <QFile>
@@ -31,14 +31,6 @@ QIcon abortGlyph(const QStyle* style)
     return glyph;
 }
 
-void paintTeal(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, kTeal);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
 } // namespace
 
 TForm2::TForm2(FolderWindowHost& host, platform::Volumes& volumes, platform::MessageBoxes& boxes,
@@ -53,7 +45,7 @@ TForm2::TForm2(FolderWindowHost& host, platform::Volumes& volumes, platform::Mes
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(pixelFont(15, false));
-    paintTeal(this);
+    paintBackground(this, kTeal);
     buildControls();
     openStartFolder();
 
@@ -102,7 +94,7 @@ void TForm2::buildControls()
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setFrameShape(QFrame::NoFrame);
     m_panel1->setGeometry(310, 0, 5, 271);
-    paintTeal(m_panel1);
+    paintBackground(m_panel1, kTeal);
 
     setTabOrder(m_driveComboBox1, m_directoryListBox1);
     setTabOrder(m_directoryListBox1, m_bitBtn1);

@@ -15,22 +15,15 @@ QPoint centredPosition(QSize screen, QSize window)
 const ModeSettings& modeSettings(int32_t mode)
 {
     static const std::array<ModeSettings, 4> settings{{
-        {core::ModeRename, "名変 実行", "名称変更", "Tarnvell.exe [Rename]", "", false, true, 2},
+        {core::ModeRename, "名変 実行", "名称変更", "Tarnvell.exe [Rename]", "", false, true, core::HelpRename},
         {core::ModeCopy, "コピー 実行", " コピー", "Tarnvell.exe [Copy]", " コピー先ホルダー ", true,
-         true, 3},
+         true, core::HelpCopy},
         {core::ModeMove, "移動 実行", " 移　動", "Tarnvell.exe [Move]", " 移動先ホルダー ", true,
-         true, 4},
-        {core::ModeDelete, "削除 実行", " 削　除", "Tarnvell.exe [Delete]", "", false, false, 5},
+         true, core::HelpMove},
+        {core::ModeDelete, "削除 実行", " 削　除", "Tarnvell.exe [Delete]", "", false, false, core::HelpDelete},
     }};
     const int32_t index = mode >= core::ModeRename && mode <= core::ModeDelete ? mode - 1 : 0;
     return settings[static_cast<size_t>(index)];
-}
-
-bool modeSwitchDisablesButton3(const core::JobState& state)
-{
-    if (state.Mode == core::ModeCopy || state.Mode == core::ModeMove)
-        return state.DestFolder.empty();
-    return state.FileCount < 1;
 }
 
 const char* confirmLabel(int32_t confirmMode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HelpContexts.h"
 #include "core/JobState.h"
 
 #include <QPoint>
@@ -29,10 +30,6 @@ struct ModeSettings {
 // mode 1 to 4.
 const ModeSettings& modeSettings(int32_t mode);
 
-// The one-sided test a mode switch applies: true when the execute button must be
-// disabled; false leaves it as it is (a mode switch never enables it).
-bool modeSwitchDisablesButton3(const core::JobState& state);
-
 // Label8 for a confirmation mode 1 to 3.
 const char* confirmLabel(int32_t confirmMode);
 
@@ -45,9 +42,5 @@ struct StampSettings {
 };
 // item 0 to 2.
 const StampSettings& stampSettings(int item);
-
-// The help contexts of the main window's states.
-inline constexpr int kHelpContextStart = 1;
-inline constexpr int kHelpContextTimeStamp = 5;
 
 } // namespace tarnvell::ui

@@ -2,6 +2,7 @@
 
 #include "platform/HelpViewer.h"
 #include "ui/Desktop.h"
+#include "ui/WindowStyle.h"
 #include "ui/controls/EditField.h"
 
 #include <QApplication>

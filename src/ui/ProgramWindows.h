@@ -2,8 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Volumes.h"
-#include "platform/widgets/QtOpenFileDialog.h"
-#include "platform/widgets/WidgetMessageBoxes.h"
+#include "ui/dialogs/MessageHelpViewer.h"
+#include "ui/dialogs/QtOpenFileDialog.h"
+#include "ui/dialogs/WidgetMessageBoxes.h"
 #include "ui/Dispmsg.h"
 #include "ui/Getdir.h"
 #include "ui/HelpWindow.h"

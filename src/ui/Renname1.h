@@ -36,10 +36,6 @@ class ScrollBarControl;
 class TForm3;
 class UpDownControl;
 
-// The Japanese UI font is named as the program always named it; on Linux it is
-// drawn with IPA P Gothic, at the same pixel heights. Safe to call more than once.
-void installFontSubstitutions();
-
 // The main window: every setting, the working list, the preview and the execute
 // button on one fixed-pixel layout. It owns the program's one job state, the
 // naming rules and the batch run, and is the MainView through which they reach
@@ -86,14 +82,14 @@ public:
     // Reordering by mouse: a press on the list, and its release over an entry.
     void ListBox1MD(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void ListBox1Click();
-    void Memo1Change() { m_naming.Memo1Change(); }
-    void Memo2Change() { m_naming.Memo2Change(); }
-    void Memo3Change() { m_naming.Memo3Change(); }
-    void UpDown1Click(int position) { m_naming.UpDown1Click(position); }
-    void Memo4Change() { m_naming.Memo4Change(); }
-    void Memo7Change() { m_naming.Memo7Change(); }
-    void ScrollBar1Change(int position) { m_naming.ScrollBar1Change(position); }
-    void ScrollBar2Change(int position) { m_naming.ScrollBar2Change(position); }
+    void Memo1Change() { m_naming.namePartChanged(); }
+    void Memo2Change() { m_naming.digitsChanged(); }
+    void Memo3Change() { m_naming.extensionChanged(); }
+    void UpDown1Click(int position) { m_naming.digitsStepped(position); }
+    void Memo4Change() { m_naming.startValueChanged(); }
+    void Memo7Change() { m_naming.stepChanged(); }
+    void ScrollBar1Change(int position) { m_naming.startValueScrolled(position); }
+    void ScrollBar2Change(int position) { m_naming.stepScrolled(position); }
     void RadioButton1Click();
     void RadioButton2Click();
     void Button3Click();
@@ -132,14 +128,14 @@ public:
     std::string firstLine(core::Field field) const override;
     void setFirstLine(core::Field field, const std::string& text) override;
     void clearField(core::Field field) override;
-    void runChangeHandler(core::Field field) override;
+    void fileCountChanged() override;
     bool nameBeforeNumber() const override;
-    void setButton3Enabled(bool enabled) override;
-    void setRadioGroup2Enabled(bool enabled) override;
+    void setExecuteEnabled(bool enabled) override;
+    void setSortSelectorEnabled(bool enabled) override;
     void setHelpContext(int context) override { m_helpContext = context; }
     std::string minimizeName(const std::string& path, int width) const override;
-    core::WorkingList& listBox1() override;
-    core::WorkingList& listBox2() override;
+    core::WorkingList& workingList() override;
+    core::WorkingList& keyList() override;
     void applySortOrder() override;
 
     // --- list::EntryInspector (the details and preview of one entry) ----------
@@ -227,7 +223,6 @@ public:
 private:
     void createControls();
     void createMenu();
-    void setTabOrder();
     void connectEvents();
     void switchMode(int32_t mode);
     void fillGivenDateTime();

@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
+
+class QWidget;
 
 namespace tarnvell::ui {
 
@@ -28,5 +31,21 @@ inline QFont pixelFont(int pixels, bool bold, const QString& family = kJapaneseF
     font.setBold(bold);
     return font;
 }
+
+// The Japanese UI font and the two Windows fonts of the about labels are named
+// as the program always named them; on Linux they are drawn with faces of the
+// same widths, at the same pixel heights. Safe to call more than once.
+void installFontSubstitutions();
+
+// One colour role of a widget's palette.
+void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
+
+// Foreground colour of a control: its own text, group captions and labels. A
+// disabled control keeps the greyed text of the style, so that disabled groups
+// and selectors look unusable.
+void setTextColour(QWidget* widget, const QColor& colour);
+
+// A widget that fills its whole area with the colour.
+void paintBackground(QWidget* widget, const QColor& colour);
 
 } // namespace tarnvell::ui

@@ -1,8 +1,8 @@
 #include "core/BatchRun.h"
 #include "platform/Error.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "support/FakeMainView.h"
-#include "support/FixedClock.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/FakeMainView.h"
+#include "doubles/FixedClock.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +43,8 @@ protected:
     {
         tarnvell::test::applyStartupDefaults(state, view);
         state.ConfirmMode = 1;
-        view.setFirstLine(Field::Memo1, "p");
-        view.setFirstLine(Field::Memo3, "txt");
+        view.setFirstLine(Field::NamePart, "p");
+        view.setFirstLine(Field::Extension, "txt");
     }
 
     // Writes the files and lists them as a selection would.
@@ -58,8 +58,8 @@ protected:
         }
         state.SourceFolder = dir.folder();
         state.FileCount = view.list1.count();
-        view.text[Field::Memo5] = dir.folder();
-        view.text[Field::Memo6] = std::to_string(state.FileCount);
+        view.text[Field::SourceFolder] = dir.folder();
+        view.text[Field::FileCount] = std::to_string(state.FileCount);
         view.button3Enabled = true;
         view.radioGroup2Enabled = true;
     }
@@ -68,8 +68,8 @@ protected:
     {
         EXPECT_EQ(view.list1.count(), 0);
         EXPECT_EQ(state.FileCount, 0);
-        EXPECT_EQ(view.firstLine(Field::Memo5), "");
-        EXPECT_EQ(view.firstLine(Field::Memo6), "");
+        EXPECT_EQ(view.firstLine(Field::SourceFolder), "");
+        EXPECT_EQ(view.firstLine(Field::FileCount), "");
         EXPECT_FALSE(view.button3Enabled);
         EXPECT_FALSE(view.radioGroup2Enabled);
         EXPECT_EQ(view.sortCount, 1);
@@ -79,7 +79,7 @@ protected:
     {
         EXPECT_EQ(view.list1.count(), entries);
         EXPECT_EQ(state.FileCount, entries);
-        EXPECT_NE(view.firstLine(Field::Memo6), "");
+        EXPECT_NE(view.firstLine(Field::FileCount), "");
         EXPECT_TRUE(view.button3Enabled);
         EXPECT_EQ(view.sortCount, 0);
     }
@@ -101,7 +101,7 @@ TEST_F(Run, PerFileAnswersSkipAnEntryButUseUpItsNumber)
     state.ConfirmMode = 3;
     boxes.answers({MsgResult::Ok, MsgResult::No, MsgResult::Ok});
 
-    run.Button3Click();
+    run.execute();
 
     EXPECT_EQ(readFile(dir.path("p0000.txt")), "contents of a.txt");
     EXPECT_EQ(readFile(dir.path("b.txt")), "contents of b.txt");
@@ -113,7 +113,7 @@ TEST_F(Run, PerFileAnswersSkipAnEntryButUseUpItsNumber)
     EXPECT_EQ(boxes.shown()[1].text,
               "ファイル名変更\n\r" + f + "b.txt\n\r=> " + f + "p0002.txt");
     EXPECT_EQ(state.TargetName, "p0004.txt");
-    EXPECT_EQ(view.firstLine(Field::Memo8), "p0004.txt");
+    EXPECT_EQ(view.firstLine(Field::TargetName), "p0004.txt");
     EXPECT_EQ(state.StartValue, 0);
     expectResetDone();
 }
@@ -137,7 +137,7 @@ TEST_P(RunQuestions, BatchQuestionAnsweredNoEndsTheRunUntouched)
     state.ConfirmMode = 2;
     boxes.answer(MsgResult::No);
 
-    run.Button3Click();
+    run.execute();
 
     ASSERT_EQ(boxes.shown().size(), 1u);
     const Shown& box = boxes.shown()[0];
@@ -159,7 +159,7 @@ TEST_P(RunQuestions, PerFileQuestionNamesSourceAndTarget)
     state.ConfirmMode = 3;
     boxes.answer(MsgResult::No);
 
-    run.Button3Click();
+    run.execute();
 
     ASSERT_EQ(boxes.shown().size(), 1u);
     const Shown& box = boxes.shown()[0];
@@ -194,7 +194,7 @@ TEST_F(Run, BatchQuestionCountsTheEntries)
     ASSERT_EQ(mkdir(state.DestFolder.c_str(), 0755), 0);
     state.ConfirmMode = 2;
     boxes.answer(MsgResult::No);
-    run.Button3Click();
+    run.execute();
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "12ファイルを移動します。");
 }
@@ -204,7 +204,7 @@ TEST_F(Run, RenameOntoANameAnotherFileBearsFailsAndGoesOn)
     select({"a.txt", "p0001.txt"});
     dir.write("p0000.txt", "not in the list");
 
-    run.Button3Click();
+    run.execute();
 
     const std::string f = dir.folder();
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -231,7 +231,7 @@ TEST_F(Run, CopyAndMoveOntoAnExistingTargetLeaveItByteForByte)
         view.sortCount = 0;
         boxes.clear();
 
-        run.Button3Click();
+        run.execute();
 
         const char* head = mode == 2 ? "コピー失敗\n\r" : "移動失敗\n\r";
         ASSERT_EQ(boxes.texts().size(), 1u);
@@ -255,7 +255,7 @@ TEST_F(Run, CopyCarriesPermissionsAndLastWriteTime)
     state.DestFolder = dest();
     ASSERT_EQ(mkdir(state.DestFolder.c_str(), 0755), 0);
 
-    run.Button3Click();
+    run.execute();
 
     struct stat info {};
     ASSERT_EQ(stat((dest() + "p0000.txt").c_str(), &info), 0);
@@ -269,16 +269,16 @@ TEST_F(Run, DeleteFailureNamesTheFile)
     select({"a.txt", "b.txt"});
     state.Mode = 4;
     ASSERT_EQ(unlink(dir.path("a.txt").c_str()), 0);
-    const std::string memo8 = view.firstLine(Field::Memo8);
+    const std::string memo8 = view.firstLine(Field::TargetName);
 
-    run.Button3Click();
+    run.execute();
 
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "削除失敗\n\r" + dir.path("a.txt")
                                          + "\n\r使用中？、ファイル名？　確認してください。");
     EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
     EXPECT_FALSE(exists(dir.path("b.txt")));
-    EXPECT_EQ(view.firstLine(Field::Memo8), memo8);
+    EXPECT_EQ(view.firstLine(Field::TargetName), memo8);
     expectResetDone();
 }
 
@@ -289,13 +289,13 @@ TEST_F(Run, NamesThatAreNotUtf8WorkInEveryMode)
         SCOPED_TRACE(mode);
         TempFolder other;
         select({odd});
-        view.setFirstLine(Field::Memo1, "\xe5\x86\x99\xff");
+        view.setFirstLine(Field::NamePart, "\xe5\x86\x99\xff");
         state.Mode = mode;
         state.DestFolder = mode == 2 || mode == 3 ? other.folder() : "";
         view.sortCount = 0;
         boxes.clear();
 
-        run.Button3Click();
+        run.execute();
 
         EXPECT_TRUE(boxes.shown().empty());
         const std::string target = "\xe5\x86\x99\xff" "0000.txt";
@@ -314,9 +314,9 @@ TEST_F(Run, TargetNameWithASlashFailsWithoutTouchingAnything)
 {
     dir.makeDir("sub");
     select({"a.txt"});
-    view.setFirstLine(Field::Memo1, "../sub/x");
+    view.setFirstLine(Field::NamePart, "../sub/x");
 
-    run.Button3Click();
+    run.execute();
 
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0].rfind("名変失敗\n\r", 0), 0u);
@@ -327,7 +327,7 @@ TEST_F(Run, TargetNameWithASlashFailsWithoutTouchingAnything)
 TEST_F(Run, RenameToItsOwnNameSucceeds)
 {
     select({"p0000.txt"});
-    run.Button3Click();
+    run.execute();
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_TRUE(exists(dir.path("p0000.txt")));
 }
@@ -336,9 +336,9 @@ TEST_F(Run, RunningNumberWrapsLikeA32BitInteger)
 {
     select({"a.txt", "b.txt"});
     state.StartValue = INT32_MAX;
-    view.setFirstLine(Field::Memo2, "8");
+    view.setFirstLine(Field::Digits, "8");
 
-    run.Button3Click();
+    run.execute();
 
     EXPECT_TRUE(exists(dir.path("p47483647.txt")));
     EXPECT_TRUE(exists(dir.path("p47483648.txt")));
@@ -352,11 +352,11 @@ TEST_F(Run, MissingDestinationCreatedOnYes)
     state.DestFolder = dir.folder() + "new";
     boxes.answer(MsgResult::Yes);
 
-    run.Button3Click();
+    run.execute();
 
     const std::string folder = dir.folder() + "new/";
     EXPECT_EQ(state.DestFolder, folder);
-    EXPECT_EQ(view.firstLine(Field::Memo9), folder);
+    EXPECT_EQ(view.firstLine(Field::DestFolder), folder);
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].text, folder + " は有りません。作成しますか？。");
     EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Information);
@@ -379,7 +379,7 @@ TEST_F(Run, MissingDestinationRefusedTouchesNothing)
         boxes.clear();
         boxes.answer(MsgResult::No);
 
-        run.Button3Click();
+        run.execute();
 
         EXPECT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(state.DestStatus, -1);
@@ -400,7 +400,7 @@ TEST_F(Run, DestinationThatCannotBeCreatedEndsTheRun)
         boxes.clear();
         boxes.answer(MsgResult::Yes);
 
-        run.Button3Click();
+        run.execute();
 
         ASSERT_EQ(boxes.shown().size(), 2u);
         EXPECT_EQ(boxes.shown()[1].text, state.DestFolder + "\r\n の作成に失敗しました。");
@@ -417,7 +417,7 @@ TEST_F(Run, CopyOrMoveWithoutDestinationAsksForOne)
         select({"a.txt"});
         state.Mode = mode;
         boxes.clear();
-        run.Button3Click();
+        run.execute();
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].type, Type::Message);
         EXPECT_EQ(boxes.shown()[0].text, mode == 2 ? "コピー先のホルダーを指定してください。"
@@ -432,7 +432,7 @@ TEST_F(Run, EmptyListStillChecksAsksAndResets)
     state.ConfirmMode = 2;
     view.button3Enabled = true;
     state.SortMode = 1;
-    run.Button3Click();
+    run.execute();
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "0ファイルの名前を変更します。");
     expectResetDone();
@@ -449,7 +449,7 @@ TEST_F(Run, SystemTimeStampFallsOnEvenSeconds)
         state.StampMode = 2;
         state.DestFolder = mode == 1 ? "" : other.folder();
 
-        run.Button3Click();
+        run.execute();
 
         const std::string target =
             mode == 1 ? dir.path("p0000.txt") : other.path("p0000.txt");
@@ -465,10 +465,10 @@ TEST_F(Run, GivenTimeStampAndAYearOutOfRange)
 {
     select({"a.txt", "b.txt"});
     state.StampMode = 3;
-    view.text[Field::Memo10] = "2100/01/01";
-    view.text[Field::Memo11] = "4:05:07";
+    view.text[Field::GivenDate] = "2100/01/01";
+    view.text[Field::GivenTime] = "4:05:07";
 
-    run.Button3Click();
+    run.execute();
 
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].text,
@@ -478,11 +478,11 @@ TEST_F(Run, GivenTimeStampAndAYearOutOfRange)
     expectResetDone();
 
     select({"c.txt"});
-    view.setFirstLine(Field::Memo1, "q");
-    view.text[Field::Memo10] = "2001/02/03";
+    view.setFirstLine(Field::NamePart, "q");
+    view.text[Field::GivenDate] = "2001/02/03";
     boxes.clear();
     view.sortCount = 0;
-    run.Button3Click();
+    run.execute();
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(lastWrite(dir.path("q0000.txt")).toString(Qt::ISODate).toStdString(),
               "2001-02-03T04:05:06");
@@ -492,11 +492,11 @@ TEST_F(Run, UnreadableGivenDateEndsTheRunAfterTheFirstEntry)
 {
     select({"a.txt", "b.txt"});
     state.StampMode = 3;
-    view.text[Field::Memo10] = "2001/13/45";
-    view.text[Field::Memo11] = "x";
+    view.text[Field::GivenDate] = "2001/13/45";
+    view.text[Field::GivenTime] = "x";
 
     try {
-        run.Button3Click();
+        run.execute();
         FAIL();
     } catch (const tarnvell::platform::ConvertError& error) {
         EXPECT_EQ(error.message(), "'2001/13/45 x' は日付または時刻ではありません");

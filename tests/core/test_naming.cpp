@@ -1,7 +1,7 @@
 #include "core/JobState.h"
 #include "core/Naming.h"
 #include "platform/Error.h"
-#include "support/FakeMainView.h"
+#include "doubles/FakeMainView.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST_P(MakeTargetName, BuildsNumberAndName)
 
     EXPECT_EQ(state.NumberPart, c.numberPart);
     EXPECT_EQ(state.TargetName, c.targetName);
-    EXPECT_EQ(view.firstLine(Field::Memo8), c.targetName);
+    EXPECT_EQ(view.firstLine(Field::TargetName), c.targetName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,48 +74,48 @@ protected:
 TEST_F(NamingHandlers, StartupLeavesTheEmptyName)
 {
     EXPECT_EQ(state.TargetName, "0000.");
-    EXPECT_EQ(view.firstLine(Field::Memo8), "0000.");
-    EXPECT_EQ(view.firstLine(Field::Memo4), "0");
-    EXPECT_EQ(view.firstLine(Field::Memo7), "1");
+    EXPECT_EQ(view.firstLine(Field::TargetName), "0000.");
+    EXPECT_EQ(view.firstLine(Field::StartValue), "0");
+    EXPECT_EQ(view.firstLine(Field::Step), "1");
     EXPECT_EQ(state.StepValue, 1);
 }
 
 TEST_F(NamingHandlers, DigitsAreClampedWhileTheFieldKeepsItsText)
 {
-    view.setFirstLine(Field::Memo2, "12");
+    view.setFirstLine(Field::Digits, "12");
     EXPECT_EQ(state.Digits, 8);
-    EXPECT_EQ(view.firstLine(Field::Memo2), "12");
+    EXPECT_EQ(view.firstLine(Field::Digits), "12");
     EXPECT_EQ(state.TargetName, "00000000.");
-    view.setFirstLine(Field::Memo2, "0");
+    view.setFirstLine(Field::Digits, "0");
     EXPECT_EQ(state.Digits, 1);
-    view.setFirstLine(Field::Memo2, "");
+    view.setFirstLine(Field::Digits, "");
     EXPECT_EQ(state.Digits, 1);
     EXPECT_EQ(state.TargetName, "0.");
 }
 
 TEST_F(NamingHandlers, NegativeStartIsCorrectedToZeroInTheField)
 {
-    view.setFirstLine(Field::Memo4, "x80000000");
+    view.setFirstLine(Field::StartValue, "x80000000");
     EXPECT_EQ(state.StartValue, 0);
-    EXPECT_EQ(view.firstLine(Field::Memo4), "0");
+    EXPECT_EQ(view.firstLine(Field::StartValue), "0");
     EXPECT_EQ(state.TargetName, "0000.");
 }
 
 TEST_F(NamingHandlers, EmptyFieldsReadAsZero)
 {
-    view.setFirstLine(Field::Memo4, "");
+    view.setFirstLine(Field::StartValue, "");
     EXPECT_EQ(state.StartValue, 0);
-    view.setFirstLine(Field::Memo7, "");
+    view.setFirstLine(Field::Step, "");
     EXPECT_EQ(state.StepValue, 0);
 }
 
 TEST_F(NamingHandlers, OnlyTheFirstLineCounts)
 {
-    view.type(Field::Memo1, "IMG_");
-    view.type(Field::Memo3, "jpg");
+    view.type(Field::NamePart, "IMG_");
+    view.type(Field::Extension, "jpg");
     EXPECT_EQ(state.TargetName, "IMG_0000.jpg");
-    view.type(Field::Memo1, "IMG_\nother");
-    view.type(Field::Memo3, "jpg\npng");
+    view.type(Field::NamePart, "IMG_\nother");
+    view.type(Field::Extension, "jpg\npng");
     EXPECT_EQ(state.NamePart, "IMG_");
     EXPECT_EQ(state.ExtPart, "jpg");
     EXPECT_EQ(state.TargetName, "IMG_0000.jpg");
@@ -123,40 +123,40 @@ TEST_F(NamingHandlers, OnlyTheFirstLineCounts)
 
 TEST_F(NamingHandlers, StepLeavesTheShownNameAlone)
 {
-    view.naming.ScrollBar1Change(7);
+    view.naming.startValueScrolled(7);
     EXPECT_EQ(state.TargetName, "0007.");
-    view.naming.ScrollBar2Change(50);
+    view.naming.stepScrolled(50);
     EXPECT_EQ(state.StepValue, 50);
-    EXPECT_EQ(view.firstLine(Field::Memo7), "50");
+    EXPECT_EQ(view.firstLine(Field::Step), "50");
     EXPECT_EQ(state.TargetName, "0007.");
 }
 
 TEST_F(NamingHandlers, UpDownRebuildsThroughTheDigitsField)
 {
-    view.naming.UpDown1Click(6);
-    EXPECT_EQ(view.firstLine(Field::Memo2), "6");
+    view.naming.digitsStepped(6);
+    EXPECT_EQ(view.firstLine(Field::Digits), "6");
     EXPECT_EQ(state.Digits, 6);
     EXPECT_EQ(state.TargetName, "000000.");
 }
 
 TEST_F(NamingHandlers, OrderButtonsReuseTheLastNumber)
 {
-    view.type(Field::Memo1, "IMG_");
-    view.type(Field::Memo3, "jpg");
+    view.type(Field::NamePart, "IMG_");
+    view.type(Field::Extension, "jpg");
     view.naming.MakeTargetName(2); // as a run's last entry leaves it
     view.nameFirst = false;
-    view.naming.RadioButton2Click(true);
+    view.naming.numberFirstChosen(true);
     EXPECT_EQ(state.TargetName, "0002IMG_.jpg");
-    EXPECT_EQ(view.firstLine(Field::Memo8), "0002IMG_.jpg");
-    view.naming.RadioButton1Click(false); // the button losing its check does nothing
+    EXPECT_EQ(view.firstLine(Field::TargetName), "0002IMG_.jpg");
+    view.naming.nameFirstChosen(false); // the button losing its check does nothing
     EXPECT_EQ(state.TargetName, "0002IMG_.jpg");
 }
 
 TEST_F(NamingHandlers, UnreadableNumberKeepsTheFieldAndTheName)
 {
-    view.text[Field::Memo4] = "abc";
+    view.text[Field::StartValue] = "abc";
     try {
-        view.runChangeHandler(Field::Memo4);
+        view.fieldChanged(Field::StartValue);
         FAIL();
     } catch (const tarnvell::platform::ConvertError& error) {
         EXPECT_EQ(error.message(), "'0abc' は整数ではありません");

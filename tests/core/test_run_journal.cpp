@@ -5,9 +5,9 @@
 #include "core/RunRecorder.h"
 #include "core/Undo.h"
 #include "platform/FailureReason.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "support/FakeMainView.h"
-#include "support/FixedClock.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/FakeMainView.h"
+#include "doubles/FixedClock.h"
 #include "support/TestEnvironment.h"
 #include "support/TmpfsMount.h"
 
@@ -99,8 +99,8 @@ protected:
     {
         tarnvell::test::applyStartupDefaults(state, view);
         state.ConfirmMode = 1;
-        view.setFirstLine(Field::Memo1, "p");
-        view.setFirstLine(Field::Memo3, "txt");
+        view.setFirstLine(Field::NamePart, "p");
+        view.setFirstLine(Field::Extension, "txt");
         openJournal();
         recorder.setProgress(&progress);
         run.setObserver(&recorder);
@@ -344,8 +344,8 @@ TEST_F(Journal, UndoOfAStampedRenameSetsTheTimesBackUnlessTheFileChanged)
     select(dir.folder(), {"a.txt", "b.txt"});
     const int64_t aBefore = mtimeNs(dir.path("a.txt"));
     state.StampMode = 3;
-    view.text[Field::Memo10] = "2001/02/03";
-    view.text[Field::Memo11] = "4:05:06";
+    view.text[Field::GivenDate] = "2001/02/03";
+    view.text[Field::GivenTime] = "4:05:06";
     runIt(tarnvell::core::ModeRename);
     ASSERT_EQ(report().done, 2);
     ASSERT_NE(mtimeNs(dir.path("p0000.txt")), aBefore);

@@ -114,8 +114,8 @@ TEST_P(JpegPreview, SizesImage1AndWritesThePixelTexts)
     ShowPreview(view, state, "p.jpg");
     EXPECT_EQ(view.preview, c.preview);
     EXPECT_EQ(view.picture.size(), c.preview); // decoded once, at the preview's size
-    EXPECT_EQ(view.lines[InfoField::Memo5], c.widthText);
-    EXPECT_EQ(view.lines[InfoField::Memo6], c.heightText);
+    EXPECT_EQ(view.lines[InfoField::PictureWidth], c.widthText);
+    EXPECT_EQ(view.lines[InfoField::PictureHeight], c.heightText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JpegPreview,
@@ -129,7 +129,7 @@ TEST_F(FileInformationTest, SmallBitmapIsEnlargedToTheHeight)
     ShowPreview(view, state, "small.bmp");
     EXPECT_EQ(view.preview, QSize(180, 180));
     EXPECT_EQ(view.picture.size(), QSize(16, 16)); // Image1 stretches it
-    EXPECT_EQ(view.lines[InfoField::Memo5], "16 ピクセル");
+    EXPECT_EQ(view.lines[InfoField::PictureWidth], "16 ピクセル");
 }
 
 TEST_F(FileInformationTest, UpperCaseJpgIsPreviewedAndJpegIsNot)
@@ -141,8 +141,8 @@ TEST_F(FileInformationTest, UpperCaseJpgIsPreviewedAndJpegIsNot)
     const QImage shown = view.picture;
 
     ShowPreview(view, state, "photo.jpeg");
-    EXPECT_EQ(view.lines[InfoField::Memo5], " － ピクセル");
-    EXPECT_EQ(view.lines[InfoField::Memo6], " － ピクセル");
+    EXPECT_EQ(view.lines[InfoField::PictureWidth], " － ピクセル");
+    EXPECT_EQ(view.lines[InfoField::PictureHeight], " － ピクセル");
     EXPECT_EQ(view.preview, QSize(220, 165));
     EXPECT_EQ(view.picture, shown);
 }
@@ -156,7 +156,7 @@ TEST_F(FileInformationTest, MetafileTakesItsSizeAtTheScreenDensity)
     ShowPreview(view, state, "m.wmf");
     const int dpi = platform::screenPixelsPerInch();
     EXPECT_EQ(view.sizing, QSize(dpi, dpi / 2));
-    EXPECT_EQ(view.lines[InfoField::Memo5], platform::formatCount(dpi) + " ピクセル");
+    EXPECT_EQ(view.lines[InfoField::PictureWidth], platform::formatCount(dpi) + " ピクセル");
     EXPECT_EQ(view.preview, QSize(220, 110));
     ASSERT_EQ(view.picture.size(), QSize(220, 110));
     EXPECT_TRUE(test::closeColour(view.picture.pixelColor(110, 55), Qt::red));
@@ -168,8 +168,8 @@ TEST_F(FileInformationTest, MetafileWithoutSizeTakesTheSizingImagesSize)
     folder.write("flat.wmf", wmf.bytes());
     ShowPreview(view, state, "flat.wmf");
     EXPECT_EQ(view.sizing, QSize(41, 25));
-    EXPECT_EQ(view.lines[InfoField::Memo5], "41 ピクセル");
-    EXPECT_EQ(view.lines[InfoField::Memo6], "25 ピクセル");
+    EXPECT_EQ(view.lines[InfoField::PictureWidth], "41 ピクセル");
+    EXPECT_EQ(view.lines[InfoField::PictureHeight], "25 ピクセル");
     EXPECT_EQ(view.preview, QSize(220, 134));
 }
 
@@ -184,8 +184,8 @@ TEST_F(FileInformationTest, DamagedPictureKeepsTextsAndPreviewAndRestoresTheCurs
     for (const char* name : {"cut.jpg", "junk.bmp", "missing.wmf"}) {
         view.events.clear();
         EXPECT_THROW(ShowPreview(view, state, name), platform::PictureError) << name;
-        EXPECT_EQ(view.lines[InfoField::Memo5], "640 ピクセル") << name;
-        EXPECT_EQ(view.lines[InfoField::Memo6], "480 ピクセル") << name;
+        EXPECT_EQ(view.lines[InfoField::PictureWidth], "640 ピクセル") << name;
+        EXPECT_EQ(view.lines[InfoField::PictureHeight], "480 ピクセル") << name;
         EXPECT_EQ(view.preview, QSize(220, 165)) << name;
         EXPECT_EQ(view.picture, shown) << name;
         EXPECT_FALSE(view.busy) << name;
@@ -207,11 +207,11 @@ TEST_F(FileInformationTest, ShowFileInformationFillsClearsShowsThenPreviews)
     const std::string path = folder.write("note.txt", "");
     setModified(path, QDateTime(QDate(2024, 5, 6), QTime(12, 34, 7)));
     ShowFileInformation(view, state, "note.txt", ReadFileDetails(path));
-    EXPECT_EQ(view.lines[InfoField::Memo1], "note.txt");
-    EXPECT_EQ(view.lines[InfoField::Memo2], "0 ﾊﾞｲﾄ");
-    EXPECT_EQ(view.lines[InfoField::Memo3], "2024/05/06");
-    EXPECT_EQ(view.lines[InfoField::Memo4], "12:34:06"); // MS-DOS time: even seconds
-    EXPECT_EQ(view.lines[InfoField::Memo5], " － ピクセル");
+    EXPECT_EQ(view.lines[InfoField::Name], "note.txt");
+    EXPECT_EQ(view.lines[InfoField::Size], "0 ﾊﾞｲﾄ");
+    EXPECT_EQ(view.lines[InfoField::Date], "2024/05/06");
+    EXPECT_EQ(view.lines[InfoField::Time], "12:34:06"); // MS-DOS time: even seconds
+    EXPECT_EQ(view.lines[InfoField::PictureWidth], " － ピクセル");
     const std::vector<std::string> expected{"line 1", "line 2", "line 3", "line 4", "clear",
                                             "show",   "busy",   "line 5", "line 6", "idle"};
     EXPECT_EQ(view.events, expected);

@@ -1,9 +1,10 @@
 #include "core/BatchRun.h"
 #include "core/JobState.h"
 #include "list/FileSelection.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/ScriptedOpenFileDialog.h"
-#include "support/FakeMainView.h"
+#include "platform/Paths.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/ScriptedOpenFileDialog.h"
+#include "doubles/FakeMainView.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,13 @@ protected:
         tarnvell::test::applyStartupDefaults(state, view);
         view.list1.setSorted(true);
         view.onChange = [this](Field field) {
-            if (field == Field::Memo5) {
+            if (field == Field::SourceFolder) {
                 view.button3Enabled = true;
-            } else if (field == Field::Memo6 && state.FileCount >= 1) {
-                if (state.Mode == 1 || state.Mode == 4 || !view.firstLine(Field::Memo9).empty())
+            } else if (field == Field::FileCount && state.FileCount >= 1) {
+                if (state.Mode == 1 || state.Mode == 4 || !view.firstLine(Field::DestFolder).empty())
                     view.button3Enabled = true;
                 view.radioGroup2Enabled = true;
-            } else if (field == Field::Memo6) {
+            } else if (field == Field::FileCount) {
                 view.radioGroup2Enabled = false;
             }
         };
@@ -51,7 +52,7 @@ protected:
     std::vector<std::string> select(const std::vector<std::string>& paths)
     {
         dialog.queueSelection(paths);
-        selection.Button1Click();
+        selection.chooseFiles();
         return view.list1.items();
     }
 
@@ -93,7 +94,7 @@ TEST_P(SelectionCases, ProposesNamesAndDecidesButtonAndWarning)
 {
     const SelectionCase& c = GetParam();
     state.Mode = c.mode;
-    view.setFirstLine(Field::Memo9, c.destination);
+    view.setFirstLine(Field::DestFolder, c.destination);
     const std::string folder = c.inRoot ? std::string("/") : temp.folder();
     std::vector<std::string> paths;
     for (const std::string& name : c.names)
@@ -102,16 +103,16 @@ TEST_P(SelectionCases, ProposesNamesAndDecidesButtonAndWarning)
     select(paths);
 
     EXPECT_EQ(state.FileCount, static_cast<int32_t>(c.names.size()));
-    EXPECT_EQ(view.firstLine(Field::Memo6), std::to_string(c.names.size()));
+    EXPECT_EQ(view.firstLine(Field::FileCount), std::to_string(c.names.size()));
     EXPECT_EQ(view.list1.count(), state.FileCount);
     EXPECT_EQ(state.SourceFolder, folder);
-    EXPECT_EQ(view.firstLine(Field::Memo5), folder);
+    EXPECT_EQ(view.firstLine(Field::SourceFolder), folder);
     EXPECT_EQ(view.lastMinimizeWidth, 250);
     EXPECT_EQ(state.NamePart, c.namePart);
-    EXPECT_EQ(view.firstLine(Field::Memo1), c.namePart);
+    EXPECT_EQ(view.firstLine(Field::NamePart), c.namePart);
     EXPECT_EQ(state.ExtPart, c.extPart);
-    EXPECT_EQ(view.firstLine(Field::Memo3), c.extPart);
-    EXPECT_EQ(view.firstLine(Field::Memo8), c.shownTarget);
+    EXPECT_EQ(view.firstLine(Field::Extension), c.extPart);
+    EXPECT_EQ(view.firstLine(Field::TargetName), c.shownTarget);
     EXPECT_EQ(state.TargetName, c.shownTarget);
     EXPECT_EQ(warned(), c.warning);
     EXPECT_EQ(boxes.shown().size(), c.warning ? 1u : 0u);
@@ -166,7 +167,7 @@ TEST_F(SelectionFixture, ExecuteButtonStaysOffInCopyModeAlthoughTheFolderDisplay
     const auto rules = view.onChange;
     view.onChange = [&](Field field) {
         rules(field);
-        if (field == Field::Memo5 && view.button3Enabled)
+        if (field == Field::SourceFolder && view.button3Enabled)
             ++button3OnAtMemo5;
     };
     select({temp.path("a.jpg")});
@@ -183,18 +184,18 @@ TEST_F(SelectionFixture, WritesTheSettingsFieldsInOrderAndCallsTheCountHandlerTw
     std::vector<Field> order;
     const auto rules = view.onChange;
     view.onChange = [&](Field field) {
-        if (field != Field::Memo8)
+        if (field != Field::TargetName)
             order.push_back(field);
         rules(field);
     };
     select({temp.path("IMG_1.jpg")});
     // Memo6 by its change and once more directly.
-    EXPECT_EQ(order, (std::vector<Field>{Field::Memo6, Field::Memo6, Field::Memo5, Field::Memo1,
-                                         Field::Memo2, Field::Memo3, Field::Memo4, Field::Memo7}));
-    EXPECT_EQ(view.firstLine(Field::Memo2), "6");
-    EXPECT_EQ(view.firstLine(Field::Memo4), "3");
-    EXPECT_EQ(view.firstLine(Field::Memo7), "2");
-    EXPECT_EQ(view.firstLine(Field::Memo8), "IMG_000003.jpg");
+    EXPECT_EQ(order, (std::vector<Field>{Field::FileCount, Field::FileCount, Field::SourceFolder, Field::NamePart,
+                                         Field::Digits, Field::Extension, Field::StartValue, Field::Step}));
+    EXPECT_EQ(view.firstLine(Field::Digits), "6");
+    EXPECT_EQ(view.firstLine(Field::StartValue), "3");
+    EXPECT_EQ(view.firstLine(Field::Step), "2");
+    EXPECT_EQ(view.firstLine(Field::TargetName), "IMG_000003.jpg");
 }
 
 TEST_F(SelectionFixture, NamesGoIntoTheListInItsOwnOrderWhileSortedElseInTheDialogsOrder)
@@ -214,13 +215,13 @@ TEST_F(SelectionFixture, ANewSelectionReplacesThePreviousList)
     select({temp.path("9.png")});
     EXPECT_EQ(view.list1.items(), std::vector<std::string>{"9.png"});
     EXPECT_EQ(state.FileCount, 1);
-    EXPECT_EQ(view.firstLine(Field::Memo6), "1");
+    EXPECT_EQ(view.firstLine(Field::FileCount), "1");
 }
 
 TEST_F(SelectionFixture, CancelChangesNothing)
 {
     state.Mode = 2;
-    view.setFirstLine(Field::Memo9, "/dest/");
+    view.setFirstLine(Field::DestFolder, "/dest/");
     select({temp.path("b.jpg"), temp.path("a.png")});
     boxes.clear();
     view.changeCount.clear();
@@ -228,7 +229,7 @@ TEST_F(SelectionFixture, CancelChangesNothing)
     const auto textsBefore = view.text;
 
     dialog.queueCancel();
-    selection.Button1Click();
+    selection.chooseFiles();
 
     EXPECT_EQ(dialog.shownCount(), 2);
     EXPECT_EQ(view.list1.items(), (std::vector<std::string>{"a.png", "b.jpg"}));
@@ -249,7 +250,7 @@ TEST_F(SelectionFixture, TheShowHookSetsTheButtonTextsEachTime)
         dialog.setButtonText(tarnvell::platform::DialogButton::Reject, "＜キャンセル＞");
     });
     dialog.queueCancel();
-    selection.Button1Click();
+    selection.chooseFiles();
     select({temp.path("a.jpg")});
     EXPECT_EQ(dialog.shownCount(), 2);
     EXPECT_EQ(dialog.buttonText(tarnvell::platform::DialogButton::Accept), "＜選択実行＞");
@@ -276,7 +277,7 @@ TEST_F(SelectionFixture, ANameThatIsNotUtf8IsSelectedListedAndRenamed)
     } clock;
     state.ConfirmMode = 1;
     tarnvell::core::BatchRun run(state, view, view.naming, boxes, clock);
-    run.Button3Click();
+    run.execute();
 
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(tarnvell::test::readFile(temp.path("\x8E\xCA\x90\x5E" "0000.jpg")), "other");
@@ -297,9 +298,9 @@ class PathParts : public ::testing::TestWithParam<PathCase> {};
 TEST_P(PathParts, SplitAtTheLastSlashAndDot)
 {
     const PathCase& c = GetParam();
-    EXPECT_EQ(tarnvell::list::folderOf(c.path), c.folder);
-    EXPECT_EQ(tarnvell::list::fileNameOf(c.path), c.name);
-    EXPECT_EQ(tarnvell::list::extensionOf(c.name), c.extension);
+    EXPECT_EQ(tarnvell::platform::folderOf(c.path), c.folder);
+    EXPECT_EQ(tarnvell::platform::fileNameOf(c.path), c.name);
+    EXPECT_EQ(tarnvell::platform::extensionOf(c.name), c.extension);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,9 @@
 #include "core/JobState.h"
 #include "list/FileSelection.h"
 #include "list/GivenFiles.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/ScriptedOpenFileDialog.h"
-#include "support/FakeMainView.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/ScriptedOpenFileDialog.h"
+#include "doubles/FakeMainView.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -40,17 +40,17 @@ struct Window {
         tarnvell::test::applyStartupDefaults(state, view);
         view.list1.setSorted(true);
         view.onChange = [this](Field field) {
-            if (field == Field::Memo5)
+            if (field == Field::SourceFolder)
                 view.button3Enabled = true;
-            else if (field == Field::Memo6 && state.FileCount >= 1)
+            else if (field == Field::FileCount && state.FileCount >= 1)
                 view.button3Enabled = true;
         };
     }
     Outcome outcome() const
     {
         return {view.list1.items(), state.FileCount, state.SourceFolder, state.NamePart,
-                state.ExtPart, view.firstLine(Field::Memo5), view.firstLine(Field::Memo6),
-                view.firstLine(Field::Memo8), view.button3Enabled, boxes.texts()};
+                state.ExtPart, view.firstLine(Field::SourceFolder), view.firstLine(Field::FileCount),
+                view.firstLine(Field::TargetName), view.button3Enabled, boxes.texts()};
     }
     JobState state;
     FakeMainView view;

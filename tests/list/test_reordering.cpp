@@ -1,7 +1,7 @@
 #include "list/Reordering.h"
 #include "platform/Error.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "support/FakeMainView.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/FakeMainView.h"
 
 #include <gtest/gtest.h>
 
@@ -51,23 +51,23 @@ protected:
     void select(std::initializer_list<std::string> names)
     {
         view.select("/photos/", names);
-        view.text[Field::Memo6] = std::to_string(state.FileCount);
+        view.text[Field::FileCount] = std::to_string(state.FileCount);
     }
 
     // A press on one entry and a release on another, as the mouse makes them.
     void drag(int from, int to, bool shift = false)
     {
         view.list1.setSelectedIndex(from);
-        reordering.ListBox1MD(shift);
+        reordering.pressed(shift);
         view.list1.setSelectedIndex(to);
-        reordering.ListBox1Click();
+        reordering.released();
     }
 
     // The information window's command for the entry last released on.
     void command(const std::string& text)
     {
-        reordering.Edit2Change(""); // each information request clears the channel
-        reordering.Edit2Change(text);
+        reordering.commandReceived(""); // each information request clears the channel
+        reordering.commandReceived(text);
     }
 
     JobState state;
@@ -130,7 +130,7 @@ TEST_F(Reorder, ShiftPressOnlyPreviews)
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(view.list1.items(), (Names{"A", "B", "C", "D", "E", "F"}));
     // The gesture stays preview-only until the next press.
-    reordering.ListBox1Click();
+    reordering.released();
     EXPECT_TRUE(inspector.informationShown.empty());
 }
 
@@ -141,8 +141,8 @@ TEST_F(Reorder, ExcludeUpdatesTheCountDisplay)
     command("1");
     EXPECT_EQ(view.list1.items(), (Names{"A", "B", "D"}));
     EXPECT_EQ(state.FileCount, 3);
-    EXPECT_EQ(view.firstLine(Field::Memo6), "3");
-    EXPECT_EQ(view.changeCount[Field::Memo6], 1);
+    EXPECT_EQ(view.firstLine(Field::FileCount), "3");
+    EXPECT_EQ(view.changeCount[Field::FileCount], 1);
 
     drag(0, 0);
     command("1");
@@ -169,9 +169,9 @@ TEST_F(Reorder, VanishedFileStopsTheReleaseBeforeItMoves)
 {
     select({"A", "B", "gone", "D"});
     view.list1.setSelectedIndex(0);
-    reordering.ListBox1MD(false);
+    reordering.pressed(false);
     view.list1.setSelectedIndex(2);
-    EXPECT_THROW(reordering.ListBox1Click(), tarnvell::platform::Error);
+    EXPECT_THROW(reordering.released(), tarnvell::platform::Error);
     EXPECT_EQ(view.list1.items(), (Names{"A", "B", "gone", "D"}));
     EXPECT_EQ(state.ClickIndex, 2);
     EXPECT_EQ(state.ClickedName, "gone");
@@ -180,16 +180,16 @@ TEST_F(Reorder, VanishedFileStopsTheReleaseBeforeItMoves)
 TEST_F(Reorder, PressOrReleaseOnNoEntryDoesNothing)
 {
     view.list1.setSelectedIndex(-1);
-    reordering.ListBox1MD(false);
+    reordering.pressed(false);
     view.list1.setSelectedIndex(3);
-    reordering.ListBox1Click();
+    reordering.released();
     EXPECT_TRUE(inspector.detailsRead.empty());
     EXPECT_EQ(view.list1.items(), (Names{"A", "B", "C", "D", "E", "F"}));
 
     view.list1.setSelectedIndex(1);
-    reordering.ListBox1MD(false);
+    reordering.pressed(false);
     view.list1.setSelectedIndex(-1);
-    reordering.ListBox1Click();
+    reordering.released();
     EXPECT_TRUE(inspector.detailsRead.empty());
 }
 

@@ -1,9 +1,9 @@
 #include "core/JobState.h"
-#include "core/MemoryList.h"
+#include "core/WorkingList.h"
 #include "list/SortOrders.h"
 #include "platform/Collation.h"
 #include "platform/Error.h"
-#include "support/FakeMainView.h"
+#include "doubles/FakeMainView.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ protected:
 
     Names pick(int itemIndex)
     {
-        sorts.RadioGroup2Click(itemIndex);
+        sorts.orderChosen(itemIndex);
         return view.list1.items();
     }
 
@@ -201,7 +201,7 @@ TEST_F(SortFixture, AFileThatCannotBeOpenedForItsSizeLeavesTheListAsItStood)
     view.helpContext = 2;
 
     try {
-        sorts.RadioGroup2Click(3);
+        sorts.orderChosen(3);
         FAIL() << "the size order went through a missing file";
     } catch (const tarnvell::platform::InOutError& error) {
         EXPECT_EQ(error.message(), "ファイルが見つかりません");

@@ -1,4 +1,4 @@
-#include "platform/ScriptedVolumes.h"
+#include "doubles/ScriptedVolumes.h"
 #include "platform/Volumes.h"
 #include "support/TestEnvironment.h"
 

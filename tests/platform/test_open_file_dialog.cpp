@@ -1,5 +1,5 @@
 #include "platform/OpenFileDialog.h"
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 
 #include <gtest/gtest.h>
 

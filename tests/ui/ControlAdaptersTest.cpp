@@ -1,6 +1,5 @@
-// The event rules the control adapters give Qt's widgets, and the list box that is
-// the working list.
-#include "core/MemoryList.h"
+// The event rules the control adapters give Qt's widgets, and the list box that
+// shows the working list.
 #include "platform/Error.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"
@@ -16,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace tarnvell::test {
 namespace {
@@ -223,87 +221,38 @@ TEST(RadioGroupTest, RunsTheHandlerWhenTheUserSelectsAnotherItem)
 std::vector<std::string> shownTexts(const ui::ListBoxControl& list)
 {
     std::vector<std::string> texts;
-    for (int i = 0; i < list.QListWidget::count(); ++i)
-        texts.push_back(list.QListWidget::item(i)->text().toStdString());
+    const QAbstractItemModel* shown = list.model();
+    for (int row = 0; row < shown->rowCount(); ++row)
+        texts.push_back(shown->index(row, 0).data().toString().toStdString());
     return texts;
 }
 
-TEST(ListBoxControlTest, SortedAddsGoToTheirCaseBlindPlaceAfterTheirEquals)
+TEST(ListBoxControlTest, ShowsItsEntriesAsTheyChange)
 {
     ui::ListBoxControl list;
-    list.setSorted(true);
+    list.entries().setSorted(true);
     for (const char* name : {"b.jpg", "A.jpg", "c.jpg", "a.jpg", "B.JPG"})
-        list.add(name);
-    const std::vector<std::string> expected = {"A.jpg", "a.jpg", "b.jpg", "B.JPG", "c.jpg"};
-    EXPECT_EQ(list.items(), expected);
-    EXPECT_EQ(shownTexts(list), expected);
+        list.entries().add(name);
+    EXPECT_EQ(shownTexts(list), (std::vector<std::string>{"A.jpg", "a.jpg", "b.jpg", "B.JPG", "c.jpg"}));
+    list.entries().setItem(0, "z");
+    list.entries().remove(2);
+    EXPECT_EQ(shownTexts(list), (std::vector<std::string>{"z", "a.jpg", "B.JPG", "c.jpg"}));
+    list.entries().setSorted(false);
+    list.entries().add("0");
+    list.entries().setSorted(true);
+    EXPECT_EQ(shownTexts(list), (std::vector<std::string>{"0", "a.jpg", "B.JPG", "c.jpg", "z"}));
 }
 
-TEST(ListBoxControlTest, UnsortedAddsAppendAndSwitchingSortOnReSorts)
-{
-    ui::ListBoxControl list;
-    for (const char* name : {"c", "a", "b"})
-        list.add(name);
-    EXPECT_EQ(list.items(), (std::vector<std::string>{"c", "a", "b"}));
-    list.setSorted(true);
-    EXPECT_EQ(list.items(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(shownTexts(list), (std::vector<std::string>{"a", "b", "c"}));
-    list.setSorted(false);
-    list.add("0");
-    EXPECT_EQ(list.items(), (std::vector<std::string>{"a", "b", "c", "0"}));
-}
-
-TEST(ListBoxControlTest, ReplacingAnEntryNeverMovesIt)
-{
-    ui::ListBoxControl list;
-    list.setSorted(true);
-    for (const char* name : {"a", "b", "c"})
-        list.add(name);
-    list.setItem(0, "z");
-    EXPECT_EQ(list.items(), (std::vector<std::string>{"z", "b", "c"}));
-    EXPECT_EQ(shownTexts(list), (std::vector<std::string>{"z", "b", "c"}));
-    list.add("bb");
-    EXPECT_EQ(list.items(), (std::vector<std::string>{"z", "b", "bb", "c"}));
-}
-
-TEST(ListBoxControlTest, RemoveClearAndPositionsThatNameNoEntry)
+TEST(ListBoxControlTest, TheViewAndTheEntriesShareOneSelection)
 {
     ui::ListBoxControl list;
     for (const char* name : {"a", "b", "c"})
-        list.add(name);
-    list.remove(1);
-    EXPECT_EQ(list.items(), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(shownTexts(list), (std::vector<std::string>{"a", "c"}));
-    EXPECT_THROW(list.item(2), platform::ListIndexError);
-    EXPECT_THROW(list.setItem(-1, "x"), platform::ListIndexError);
-    EXPECT_EQ(list.selectedIndex(), -1);
-    list.setSelectedIndex(1);
-    EXPECT_EQ(list.selectedIndex(), 1);
-    list.clear();
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(list.selectedIndex(), -1);
-}
-
-TEST(ListBoxControlTest, TenThousandSortedAddsGiveTheSameOrderAsTheMemoryList)
-{
-    std::mt19937 random(7);
-    std::vector<std::string> names;
-    for (int i = 0; i < 10000; ++i) {
-        std::string name = "IMG_" + std::to_string(random() % 100000);
-        if (random() % 3 == 0)
-            name[0] = 'i';
-        names.push_back(name + ".jpg");
-    }
-    ui::ListBoxControl list;
-    core::MemoryList model;
-    list.setSorted(true);
-    model.setSorted(true);
-    for (const std::string& name : names) {
-        list.add(name);
-        model.add(name);
-    }
-    EXPECT_EQ(list.items(), model.items());
-    EXPECT_EQ(list.QListWidget::count(), 10000);
+        list.entries().add(name);
+    list.entries().setSelectedIndex(1);
+    EXPECT_EQ(list.currentIndex().row(), 1);
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(1, {}));
+    list.setCurrentIndex(list.model()->index(2, 0));
+    EXPECT_EQ(list.entries().selectedIndex(), 2);
 }
 
 } // namespace

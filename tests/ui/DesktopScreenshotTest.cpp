@@ -3,12 +3,13 @@
 //   TARNVELL_SHOT_DIR=build/shots QT_QPA_PLATFORM=xcb
 //     build/tests/tarnvell_ui_tests --gtest_also_run_disabled_tests
 //     --gtest_filter='*DesktopScreenshot*'
+#include "doubles/RecordingHelpViewer.h"
 #include "ScreenshotDriver.h"
 #include "platform/HelpViewer.h"
 #include "platform/Volumes.h"
-#include "platform/widgets/QtOpenFileDialog.h"
-#include "platform/widgets/WidgetMessageBoxes.h"
-#include "support/FixedClock.h"
+#include "ui/dialogs/QtOpenFileDialog.h"
+#include "ui/dialogs/WidgetMessageBoxes.h"
+#include "doubles/FixedClock.h"
 #include "support/TestEnvironment.h"
 #include "ui/Desktop.h"
 #include "ui/HelpWindow.h"

@@ -1,8 +1,9 @@
 // The program on the desktop: Qt's own texts in Japanese, files
 // dropped on the list, and the manual behind F1 and the Help menu.
+#include "doubles/RecordingHelpViewer.h"
 #include "Form1Fixture.h"
 #include "support/TestEnvironment.h"
-#include "platform/widgets/QtOpenFileDialog.h"
+#include "ui/dialogs/QtOpenFileDialog.h"
 #include "ui/Desktop.h"
 #include "ui/HelpWindow.h"
 #include "ui/controls/ListBoxControl.h"

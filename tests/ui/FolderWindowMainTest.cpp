@@ -2,9 +2,9 @@
 // hand-over through the hidden field Edit1, and what the main window shows.
 #include "Form1Fixture.h"
 
-#include "platform/ScriptedVolumes.h"
+#include "doubles/ScriptedVolumes.h"
 #include "support/TestEnvironment.h"
-#include "ui/DirectoryListBox.h"
+#include "ui/controls/DirectoryListBox.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/MemoField.h"
 

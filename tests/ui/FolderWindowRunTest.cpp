@@ -3,10 +3,10 @@
 // folder window, the execute button clicked.
 #include "Form1Fixture.h"
 
-#include "platform/ScriptedOpenFileDialog.h"
-#include "platform/ScriptedVolumes.h"
+#include "doubles/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedVolumes.h"
 #include "support/TestEnvironment.h"
-#include "ui/DirectoryListBox.h"
+#include "ui/controls/DirectoryListBox.h"
 #include "ui/controls/ListBoxControl.h"
 
 #include <QAction>

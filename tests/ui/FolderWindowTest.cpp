@@ -1,9 +1,9 @@
 #include "platform/MinimizeName.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/ScriptedVolumes.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/ScriptedVolumes.h"
 #include "support/TestEnvironment.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/DriveComboBox.h"
+#include "ui/controls/DirectoryListBox.h"
+#include "ui/controls/DriveComboBox.h"
 #include "ui/Getdir.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/HelpViewer.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "support/FixedClock.h"
+#include "doubles/RecordingHelpViewer.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/FixedClock.h"
 #include "ui/Renname1.h"
 
 #include <QDateTime>

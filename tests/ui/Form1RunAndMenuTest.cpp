@@ -3,8 +3,9 @@
 #include "Form1Fixture.h"
 #include "support/TestEnvironment.h"
 
-#include "platform/ScriptedOpenFileDialog.h"
-#include "platform/widgets/MessageHelpViewer.h"
+#include "doubles/ScriptedOpenFileDialog.h"
+#include "doubles/RecordingHelpViewer.h"
+#include "ui/dialogs/MessageHelpViewer.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
 #include "ui/controls/RadioGroup.h"
@@ -30,11 +31,11 @@ protected:
     void selectFiles(std::initializer_list<const char*> names)
     {
         for (const char* name : names)
-            form->ListBox1->add(name);
+            form->ListBox1->entries().add(name);
         state().FileCount = static_cast<int32_t>(names.size());
         state().SourceFolder = files.folder();
-        form->setFirstLine(core::Field::Memo5, form->minimizeName(files.folder(), 250));
-        form->setFirstLine(core::Field::Memo6, std::to_string(names.size()));
+        form->setFirstLine(core::Field::SourceFolder, form->minimizeName(files.folder(), 250));
+        form->setFirstLine(core::Field::FileCount, std::to_string(names.size()));
     }
 
     TempFolder files;
@@ -45,8 +46,8 @@ TEST_F(Form1RunTest, ButtonClickRenamesWithPerFileAnswersAndResetsTheWindow)
     for (const char* name : {"c.txt", "a.txt", "b.txt"})
         files.write(name, name);
     selectFiles({"c.txt", "a.txt", "b.txt"});
-    form->setFirstLine(core::Field::Memo1, "IMG_");
-    form->setFirstLine(core::Field::Memo3, "txt");
+    form->setFirstLine(core::Field::NamePart, "IMG_");
+    form->setFirstLine(core::Field::Extension, "txt");
     form->ScrollBar2->triggerAction(QAbstractSlider::SliderSingleStepAdd); // step 2
     form->E2->trigger();
     ASSERT_TRUE(form->Button3->isEnabled());
@@ -66,13 +67,13 @@ TEST_F(Form1RunTest, ButtonClickRenamesWithPerFileAnswersAndResetsTheWindow)
     EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Information);
     EXPECT_EQ(boxes.shown()[0].buttons, MsgButtons::NoOk);
 
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->ListBox1->entries().count(), 0);
     EXPECT_EQ(state().FileCount, 0);
     EXPECT_EQ(form->Memo5->toPlainText(), "");
     EXPECT_EQ(form->Memo6->toPlainText(), "");
     EXPECT_FALSE(form->Button3->isEnabled());
     EXPECT_FALSE(form->RadioGroup2->isEnabled());
-    EXPECT_FALSE(form->ListBox1->sorted()); // SortMode 0 applied to the empty list
+    EXPECT_FALSE(form->ListBox1->entries().sorted()); // SortMode 0 applied to the empty list
     EXPECT_EQ(form->Memo8->toPlainText(), "IMG_0004.txt");
 }
 
@@ -86,7 +87,7 @@ TEST_F(Form1RunTest, BatchQuestionAnsweredNoTouchesNothingAndKeepsTheList)
 
     ASSERT_EQ(boxes.texts(), std::vector<std::string>{"1ファイルの名前を変更します。"});
     EXPECT_TRUE(exists(files.path("a.txt")));
-    EXPECT_EQ(form->ListBox1->count(), 1);
+    EXPECT_EQ(form->ListBox1->entries().count(), 1);
     EXPECT_TRUE(form->Button3->isEnabled());
 }
 
@@ -105,7 +106,7 @@ TEST_F(Form1RunTest, AnUnreadableGivenDateEndsTheRunInTheDefaultErrorBox)
     EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Error);
     EXPECT_EQ(boxes.shown()[0].text, "'garbage 7:08:09' は日付または時刻ではありません");
     // The run ended before its reset; the window keeps running.
-    EXPECT_EQ(form->ListBox1->count(), 1);
+    EXPECT_EQ(form->ListBox1->entries().count(), 1);
     EXPECT_TRUE(form->isEnabled());
 }
 
@@ -180,7 +181,7 @@ using Form1ErrorTest = Form1Fixture;
 
 TEST_F(Form1ErrorTest, ANumberTextThatDoesNotConvertShowsTheDefaultErrorBoxOnce)
 {
-    form->setFirstLine(core::Field::Memo2, "x");
+    form->setFirstLine(core::Field::Digits, "x");
 
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Error);
@@ -193,7 +194,7 @@ TEST_F(Form1ErrorTest, AnErrorInAHandlerRunByAnotherEndsTheOuterHandlerToo)
 {
     bool outerWentOn = false;
     form->runHandler([&] {
-        form->setFirstLine(core::Field::Memo4, "x"); // Memo4Change fails inside
+        form->setFirstLine(core::Field::StartValue, "x"); // Memo4Change fails inside
         outerWentOn = true;
     });
 
@@ -202,7 +203,7 @@ TEST_F(Form1ErrorTest, AnErrorInAHandlerRunByAnotherEndsTheOuterHandlerToo)
     EXPECT_EQ(boxes.shown()[0].text, "'0x' は整数ではありません");
 
     // The window goes on working afterwards.
-    form->setFirstLine(core::Field::Memo4, "7");
+    form->setFirstLine(core::Field::StartValue, "7");
     EXPECT_EQ(state().StartValue, 7);
     EXPECT_EQ(boxes.shown().size(), 1u);
 }

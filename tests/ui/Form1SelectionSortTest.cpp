@@ -3,7 +3,7 @@
 #include "Form1Fixture.h"
 #include "support/TestEnvironment.h"
 
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
 #include "ui/controls/RadioGroup.h"
@@ -36,8 +36,8 @@ protected:
     QStringList shownEntries() const
     {
         QStringList texts;
-        for (int row = 0; row < form->ListBox1->QListWidget::count(); ++row)
-            texts << form->ListBox1->QListWidget::item(row)->text();
+        for (int row = 0; row < form->ListBox1->model()->rowCount(); ++row)
+            texts << form->ListBox1->model()->index(row, 0).data().toString();
         return texts;
     }
 
@@ -74,14 +74,14 @@ TEST_F(Form1SelectionTest, ButtonSelectsFilesAndARenameRunsFromTheWindow)
     EXPECT_EQ(shownEntries(), (QStringList{"c.JPG", "b.jpg", "a.jpg"}));
     EXPECT_EQ(form->helpContext(), 6);
 
-    form->setFirstLine(core::Field::Memo1, "IMG_");
+    form->setFirstLine(core::Field::NamePart, "IMG_");
     form->N1->trigger();
     QTest::mouseClick(form->Button3, Qt::LeftButton);
 
     EXPECT_EQ(readFile(files.path("IMG_0000.jpg")), "c.JPG");
     EXPECT_EQ(readFile(files.path("IMG_0001.jpg")), "b.jpg");
     EXPECT_EQ(readFile(files.path("IMG_0002.jpg")), "a.jpg");
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->ListBox1->entries().count(), 0);
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -119,7 +119,7 @@ TEST_F(Form1SelectionTest, ANameThatIsNotUtf8IsShownAndRenamed)
 
     form->F1->trigger();
 
-    EXPECT_EQ(form->ListBox1->item(0), name);
+    EXPECT_EQ(form->ListBox1->entries().item(0), name);
     EXPECT_EQ(shownEntries(), QStringList{QFile::decodeName(QByteArray::fromStdString(name))});
     form->N1->trigger();
     QTest::mouseClick(form->Button3, Qt::LeftButton);

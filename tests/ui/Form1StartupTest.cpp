@@ -83,8 +83,8 @@ TEST_F(StartupTest, EveryItemOfTheStartUpStateHolds)
     EXPECT_EQ(f.Edit2->text(), "Edit2");
     EXPECT_EQ(f.helpContext(), 1);
 
-    EXPECT_EQ(f.ListBox1->count(), 0);
-    EXPECT_TRUE(f.ListBox1->sorted());
+    EXPECT_EQ(f.ListBox1->entries().count(), 0);
+    EXPECT_TRUE(f.ListBox1->entries().sorted());
     EXPECT_EQ(f.Panel1->palette().color(QPalette::Window), QColor(224, 224, 224));
     EXPECT_EQ(f.pos(), ui::centredPosition(f.screen()->geometry().size(), {803, 589}));
     EXPECT_TRUE(boxes.shown().empty());

@@ -35,16 +35,16 @@ TEST_P(EnablingTest, AppliesTheEventsOwnRule)
     const EnablingCase& c = GetParam();
     form->findChild<QAction*>(c.modeItem)->trigger();
     state().FileCount = c.fileCount;
-    form->setFirstLine(core::Field::Memo9, c.memo9);
+    form->setFirstLine(core::Field::DestFolder, c.memo9);
     form->Button3->setEnabled(c.button3Before);
     form->RadioGroup2->setEnabled(c.radioGroup2Before);
 
     switch (c.event) {
     case Event::Memo5:
-        form->setFirstLine(core::Field::Memo5, "/home/user/photos/");
+        form->setFirstLine(core::Field::SourceFolder, "/home/user/photos/");
         break;
     case Event::Memo6:
-        form->setFirstLine(core::Field::Memo6, std::to_string(c.fileCount));
+        form->setFirstLine(core::Field::FileCount, std::to_string(c.fileCount));
         break;
     case Event::Edit1:
         form->Edit1->setTextBytes(c.edit1);
@@ -102,7 +102,7 @@ TEST_F(DestinationChannelTest, WritingTheTextItAlreadyHoldsRunsNothing)
     // The browse button empties the destination; confirming the same folder again
     // is no change of Edit1, so the destination stays empty.
     state().DestFolder.clear();
-    form->clearField(core::Field::Memo9);
+    form->clearField(core::Field::DestFolder);
     state().FileCount = 2;
 
     form->Edit1->setTextBytes("/srv/out/");

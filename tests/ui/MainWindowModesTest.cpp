@@ -64,7 +64,7 @@ TEST_P(ModeSwitchTest, LeavesTimeStampSettingsListAndDestinationAlone)
     const ModeCase& c = GetParam();
     form->RadioGroup1->button(2)->click();
     state().DestFolder = "/srv/out/";
-    form->ListBox1->add("a.jpg");
+    form->ListBox1->entries().add("a.jpg");
     state().FileCount = 1;
 
     item(c.item)->trigger();
@@ -74,7 +74,7 @@ TEST_P(ModeSwitchTest, LeavesTimeStampSettingsListAndDestinationAlone)
     EXPECT_TRUE(form->Memo10->isEnabled());
     EXPECT_TRUE(form->Memo11->isEnabled());
     EXPECT_EQ(state().DestFolder, "/srv/out/");
-    EXPECT_EQ(form->ListBox1->count(), 1);
+    EXPECT_EQ(form->ListBox1->entries().count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,6 @@
 // Not a check: draws the main window with a preview and the information window
-// beside it on a real X server, for looking at. Run by hand under Xvfb:
-//   TARNVELL_SCREENSHOT=docs/screenshot-preview.png QT_QPA_PLATFORM=xcb
-//     build/tests/tarnvell_ui_tests --gtest_also_run_disabled_tests
-//     --gtest_filter='*PreviewScreenshot*'
+// beside it on a real X server, for looking at. scripts/screenshot.sh preview
+// runs it.
 #include "Form1Fixture.h"
 #include "ScreenshotDriver.h"
 #include "list/FileInformation.h"
@@ -65,7 +63,7 @@ TEST_F(PreviewScreenshot, DISABLED_MainWindowWithPreviewAndInformationWindow)
     form->setForm3(&form3);
     state().SourceFolder = folder.folder();
     for (const std::string& entry : {std::string("夏の丘.jpg"), std::string("海辺.jpg"), std::string("山道.jpg")})
-        form->listBox1().add(entry);
+        form->workingList().add(entry);
     form->move(10, 10);
     form->show();
     list::ShowFileInformation(form->infoView(), state(), name,

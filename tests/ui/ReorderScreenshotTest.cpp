@@ -1,12 +1,9 @@
 // Not a check: draws the main window after files were chosen and one entry was
-// dragged further down the list, on a real X server, for looking at. Run by
-// hand under Xvfb:
-//   TARNVELL_SCREENSHOT=docs/screenshot-drag.png QT_QPA_PLATFORM=xcb
-//     build/tests/tarnvell_ui_tests --gtest_also_run_disabled_tests
-//     --gtest_filter='*ReorderScreenshot*'
+// dragged further down the list, on a real X server, for looking at.
+// scripts/screenshot.sh drag runs it.
 #include "Form1Fixture.h"
 #include "ScreenshotDriver.h"
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "support/TestEnvironment.h"
 #include "ui/controls/ListBoxControl.h"
 
@@ -40,10 +37,10 @@ TEST_F(ReorderScreenshot, DISABLED_ListAfterADragDown)
 
     // IMG_0102 pressed and released on IMG_0105.
     auto centre = [this](int row) {
-        return form->ListBox1->visualItemRect(form->ListBox1->QListWidget::item(row)).center();
+        return form->ListBox1->entryRect(row).center();
     };
     QTest::mousePress(form->ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, centre(1));
     QTest::mouseRelease(form->ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, centre(4));
-    ASSERT_EQ(form->ListBox1->item(4), "IMG_0102.JPG");
+    ASSERT_EQ(form->ListBox1->entries().item(4), "IMG_0102.JPG");
     EXPECT_TRUE(test::saveScreen(target));
 }

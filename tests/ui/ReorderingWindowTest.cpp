@@ -30,21 +30,21 @@ protected:
 
     void select(std::initializer_list<std::string> names)
     {
-        form->ListBox1->setSorted(false);
-        form->ListBox1->clear();
+        form->ListBox1->entries().setSorted(false);
+        form->ListBox1->entries().clear();
         for (const std::string& name : names) {
             if (!test::exists(folder.path(name)))
                 folder.write(name, "x");
-            form->ListBox1->add(name);
+            form->ListBox1->entries().add(name);
         }
         state().SourceFolder = folder.folder();
-        state().FileCount = form->ListBox1->count();
-        form->setFirstLine(core::Field::Memo6, std::to_string(state().FileCount));
+        state().FileCount = form->ListBox1->entries().count();
+        form->setFirstLine(core::Field::FileCount, std::to_string(state().FileCount));
     }
 
     QPoint centreOf(int row) const
     {
-        return form->ListBox1->visualItemRect(form->ListBox1->QListWidget::item(row)).center();
+        return form->ListBox1->entryRect(row).center();
     }
 
     void press(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -63,7 +63,7 @@ protected:
         release(to, modifiers);
     }
 
-    Names entries() const { return form->ListBox1->items(); }
+    Names entries() const { return form->ListBox1->entries().items(); }
 
     test::TempFolder folder;
     ui::TForm3 form3;
@@ -73,7 +73,7 @@ TEST_F(ReorderWindow, DragDownMovesTheEntryAndSelectsIt)
 {
     drag(1, 4);
     EXPECT_EQ(entries(), (Names{"A", "C", "D", "E", "B", "F"}));
-    EXPECT_EQ(form->ListBox1->selectedIndex(), 4);
+    EXPECT_EQ(form->ListBox1->entries().selectedIndex(), 4);
     drag(1, 5);
     EXPECT_EQ(entries(), (Names{"A", "D", "E", "B", "F", "C"}));
     EXPECT_EQ(state().FileCount, 6);
@@ -100,13 +100,13 @@ TEST_F(ReorderWindow, ClickShowsTheInformationAndItsCommandsAct)
     form3.Button1Click(); // exclude
     EXPECT_EQ(entries(), (Names{"A", "B", "D"}));
     EXPECT_EQ(state().FileCount, 3);
-    EXPECT_EQ(form->firstLine(core::Field::Memo6), "3");
+    EXPECT_EQ(form->firstLine(core::Field::FileCount), "3");
     EXPECT_FALSE(form3.isVisible());
 
     drag(0, 0);
     form3.Button1Click(); // a second exclusion is again a change of Edit2
     EXPECT_EQ(entries(), (Names{"B", "D"}));
-    EXPECT_EQ(form->firstLine(core::Field::Memo6), "2");
+    EXPECT_EQ(form->firstLine(core::Field::FileCount), "2");
 
     drag(0, 0);
     form3.Button2Click(); // to the end
@@ -148,7 +148,7 @@ TEST_F(ReorderWindow, KeyboardAndEmptySpaceDoNotCount)
     form3.hide();
     QTest::keyClick(form->ListBox1, Qt::Key_Down);
     QTest::keyClick(form->ListBox1, Qt::Key_Down);
-    EXPECT_EQ(form->ListBox1->selectedIndex(), 3);
+    EXPECT_EQ(form->ListBox1->entries().selectedIndex(), 3);
     EXPECT_FALSE(form3.isVisible());
     EXPECT_EQ(entries(), (Names{"A", "B", "C", "D", "E", "F"}));
 

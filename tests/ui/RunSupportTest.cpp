@@ -56,10 +56,10 @@ protected:
         }
         state().FileCount = static_cast<int32_t>(names.size());
         state().SourceFolder = files.folder();
-        form->setFirstLine(core::Field::Memo5, form->minimizeName(files.folder(), 250));
-        form->setFirstLine(core::Field::Memo6, std::to_string(names.size()));
-        form->setFirstLine(core::Field::Memo1, "IMG_");
-        form->setFirstLine(core::Field::Memo3, "txt");
+        form->setFirstLine(core::Field::SourceFolder, form->minimizeName(files.folder(), 250));
+        form->setFirstLine(core::Field::FileCount, std::to_string(names.size()));
+        form->setFirstLine(core::Field::NamePart, "IMG_");
+        form->setFirstLine(core::Field::Extension, "txt");
         form->N1->trigger(); // no questions
     }
 

@@ -1,9 +1,10 @@
 // The shown target name during a run: the run writes every file's name into
 // Memo8, and whenever the user can see the field (a question, a failure, the
 // end) it shows the name of the file in question.
+#include "doubles/RecordingHelpViewer.h"
 #include "platform/HelpViewer.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "support/FixedClock.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "doubles/FixedClock.h"
 #include "support/TestEnvironment.h"
 #include "ui/Renname1.h"
 #include "ui/controls/ListBoxControl.h"
@@ -49,11 +50,11 @@ TEST(RunTargetName, EveryBoxAndTheEndShowTheNameOfTheFileInQuestion)
     form.state().FileCount = 4;
     form.state().SourceFolder = files.folder();
     // The folder and count displays enable the execute button.
-    form.setFirstLine(core::Field::Memo5, form.minimizeName(files.folder(), 250));
-    form.setFirstLine(core::Field::Memo6, "4");
-    form.setFirstLine(core::Field::Memo1, "IMG_");
-    form.setFirstLine(core::Field::Memo3, "txt");
-    form.setFirstLine(core::Field::Memo7, "2");
+    form.setFirstLine(core::Field::SourceFolder, form.minimizeName(files.folder(), 250));
+    form.setFirstLine(core::Field::FileCount, "4");
+    form.setFirstLine(core::Field::NamePart, "IMG_");
+    form.setFirstLine(core::Field::Extension, "txt");
+    form.setFirstLine(core::Field::Step, "2");
     form.E2->trigger(); // a question for each file
 
     ASSERT_TRUE(form.Button3->isEnabled());
@@ -66,7 +67,7 @@ TEST(RunTargetName, EveryBoxAndTheEndShowTheNameOfTheFileInQuestion)
     ASSERT_EQ(boxes.shown().size(), 5u);
     EXPECT_EQ(boxes.shown()[3].kind, platform::MsgKind::Warning);
     EXPECT_EQ(form.Memo8->toPlainText(), "IMG_0006.txt");
-    EXPECT_EQ(form.firstLine(core::Field::Memo8), "IMG_0006.txt");
+    EXPECT_EQ(form.firstLine(core::Field::TargetName), "IMG_0006.txt");
     EXPECT_EQ(readFile(files.path("IMG_0006.txt")), "d.txt");
 }
 

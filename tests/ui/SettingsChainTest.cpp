@@ -50,7 +50,7 @@ TEST_F(SettingsChainTest, ScrollBar1SetsStartValueThroughMemo4)
 
 TEST_F(SettingsChainTest, ScrollBar2SetsStepThroughMemo7AndLeavesTheShownName)
 {
-    form->setFirstLine(core::Field::Memo1, "IMG_");
+    form->setFirstLine(core::Field::NamePart, "IMG_");
     ASSERT_EQ(form->Memo8->toPlainText(), "IMG_0000.");
 
     form->ScrollBar2->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -62,7 +62,7 @@ TEST_F(SettingsChainTest, ScrollBar2SetsStepThroughMemo7AndLeavesTheShownName)
 
 TEST_F(SettingsChainTest, Memo2HoldingTwelveGivesEightDigitsAndKeepsItsText)
 {
-    form->setFirstLine(core::Field::Memo2, "12");
+    form->setFirstLine(core::Field::Digits, "12");
 
     EXPECT_EQ(state().Digits, 8);
     EXPECT_EQ(form->Memo2->toPlainText(), "12");
@@ -107,8 +107,8 @@ TEST_F(SettingsChainTest, ANameTypedPastTheFieldsWidthCountsOnlyItsFirstShownLin
 
 TEST_F(SettingsChainTest, NameOrderButtonsReuseTheLastNumberPart)
 {
-    form->setFirstLine(core::Field::Memo1, "IMG_");
-    form->setFirstLine(core::Field::Memo3, "jpg");
+    form->setFirstLine(core::Field::NamePart, "IMG_");
+    form->setFirstLine(core::Field::Extension, "jpg");
 
     QTest::mouseClick(form->RadioButton2, Qt::LeftButton, {}, QPoint(5, 10));
     EXPECT_EQ(form->Memo8->toPlainText(), "0000IMG_.jpg");

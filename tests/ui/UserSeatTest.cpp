@@ -3,7 +3,7 @@
 // window, the name, digits, start and step set with the controls, the run
 // started with the execute button; then every file on disk and every window.
 #include "Form1Fixture.h"
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "support/TestEnvironment.h"
 #include "ui/Dispmsg.h"
 #include "ui/controls/EditField.h"
@@ -41,7 +41,7 @@ protected:
 
     QPoint centreOf(int row) const
     {
-        return form->ListBox1->visualItemRect(form->ListBox1->QListWidget::item(row)).center();
+        return form->ListBox1->entryRect(row).center();
     }
 
     void drag(int from, int to)
@@ -75,22 +75,22 @@ TEST_P(UserSeat, SelectSortDragExcludeNameAndRun)
     dialog.queueSelection(paths);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     ASSERT_EQ(state().FileCount, 5);
-    EXPECT_EQ(form->ListBox1->items(), (Names{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    EXPECT_EQ(form->ListBox1->entries().items(), (Names{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
     EXPECT_TRUE(form->Button3->isEnabled());
 
     QTest::mouseClick(form->RadioGroup2->button(3), Qt::LeftButton); // size ascending
-    EXPECT_EQ(form->ListBox1->items(), (Names{"c.txt", "b.txt", "d.txt", "e.txt", "a.txt"}));
+    EXPECT_EQ(form->ListBox1->entries().items(), (Names{"c.txt", "b.txt", "d.txt", "e.txt", "a.txt"}));
 
     drag(0, 2);
-    EXPECT_EQ(form->ListBox1->items(), (Names{"b.txt", "d.txt", "c.txt", "e.txt", "a.txt"}));
+    EXPECT_EQ(form->ListBox1->entries().items(), (Names{"b.txt", "d.txt", "c.txt", "e.txt", "a.txt"}));
 
     drag(3, 3);
     ASSERT_TRUE(form3.isVisible());
     EXPECT_EQ(form3.Memo1->firstLine(), "e.txt");
     QTest::mouseClick(form3.Button1, Qt::LeftButton); // exclude
-    EXPECT_EQ(form->ListBox1->items(), (Names{"b.txt", "d.txt", "c.txt", "a.txt"}));
+    EXPECT_EQ(form->ListBox1->entries().items(), (Names{"b.txt", "d.txt", "c.txt", "a.txt"}));
     EXPECT_EQ(state().FileCount, 4);
-    EXPECT_EQ(form->firstLine(core::Field::Memo6), "4");
+    EXPECT_EQ(form->firstLine(core::Field::FileCount), "4");
 
     if (mode != 4) {
         form->Memo1->clear();
@@ -98,7 +98,7 @@ TEST_P(UserSeat, SelectSortDragExcludeNameAndRun)
         QTest::mouseClick(form->UpDown1->upButton(), Qt::LeftButton); // 5 digits
         form->ScrollBar1->setPosition(10);
         form->ScrollBar2->setPosition(5);
-        EXPECT_EQ(form->firstLine(core::Field::Memo8), "img_00010.txt");
+        EXPECT_EQ(form->firstLine(core::Field::TargetName), "img_00010.txt");
     }
     QTest::mouseClick(form->Button3, Qt::LeftButton);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text;
@@ -124,15 +124,15 @@ TEST_P(UserSeat, SelectSortDragExcludeNameAndRun)
     EXPECT_FALSE(test::exists(into + "img_00030.txt"));
 
     // The windows after the run.
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->ListBox1->entries().count(), 0);
     EXPECT_EQ(state().FileCount, 0);
-    EXPECT_EQ(form->firstLine(core::Field::Memo5), "");
-    EXPECT_EQ(form->firstLine(core::Field::Memo6), "");
+    EXPECT_EQ(form->firstLine(core::Field::SourceFolder), "");
+    EXPECT_EQ(form->firstLine(core::Field::FileCount), "");
     EXPECT_FALSE(form->Button3->isEnabled());
     EXPECT_FALSE(form->RadioGroup2->isEnabled());
     EXPECT_EQ(form->RadioGroup2->itemIndex(), 3);
     EXPECT_EQ(state().SortMode, 3);
-    EXPECT_EQ(form->firstLine(core::Field::Memo8), mode == 4 ? "e.tx0000.txt" : "img_00025.txt");
+    EXPECT_EQ(form->firstLine(core::Field::TargetName), mode == 4 ? "e.tx0000.txt" : "img_00025.txt");
     EXPECT_EQ(state().SourceFolder, source.folder());
     EXPECT_FALSE(form3.isVisible());
 }

@@ -1,6 +1,6 @@
 // The real message boxes: titles, button labels, default button and Escape,
 // answered by pressing keys on the box while it is open.
-#include "platform/widgets/WidgetMessageBoxes.h"
+#include "ui/dialogs/WidgetMessageBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

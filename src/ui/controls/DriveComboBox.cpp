@@ -1,4 +1,4 @@
-#include "ui/DriveComboBox.h"
+#include "ui/controls/DriveComboBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 
 namespace tarnvell::platform {
 

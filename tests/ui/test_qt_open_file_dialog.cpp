@@ -1,4 +1,4 @@
-#include "platform/widgets/QtOpenFileDialog.h"
+#include "ui/dialogs/QtOpenFileDialog.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/widgets/WidgetMessageBoxes.h"
+#include "ui/dialogs/WidgetMessageBoxes.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,6 @@
-#include "ui/DirectoryListBox.h"
+#include "ui/controls/DirectoryListBox.h"
+
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,12 +20,6 @@ constexpr int ItemHeight = 18;
 QString shown(const std::string& bytes)
 {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-std::string lastName(const std::string& folder)
-{
-    const size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? folder : folder.substr(slash + 1);
 }
 
 // Sets each entry in by its level and gives every entry the list's fixed height.
@@ -117,7 +113,7 @@ void DirectoryListBox::fill(const std::vector<std::string>& subfolders)
     const std::vector<std::string> chain = platform::folderChain(m_drive, m_directory);
     int level = 0;
     for (const std::string& folder : chain) {
-        auto* entry = new QListWidgetItem(openIcon, shown(level == 0 ? folder : lastName(folder)), this);
+        auto* entry = new QListWidgetItem(openIcon, shown(level == 0 ? folder : platform::fileNameOf(folder)), this);
         entry->setData(PathRole, QByteArray::fromStdString(folder));
         entry->setData(LevelRole, level++);
     }

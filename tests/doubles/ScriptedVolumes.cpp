@@ -1,4 +1,4 @@
-#include "platform/ScriptedVolumes.h"
+#include "doubles/ScriptedVolumes.h"
 
 #include <cerrno>
 #include <cstring>

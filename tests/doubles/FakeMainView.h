@@ -2,7 +2,7 @@
 
 #include "core/JobState.h"
 #include "core/MainView.h"
-#include "core/MemoryList.h"
+#include "core/WorkingList.h"
 #include "core/Naming.h"
 
 #include <functional>
@@ -13,7 +13,7 @@ namespace tarnvell::test {
 
 // The main window's controls as plain values, with the window's change rules:
 // writing a field's first line runs its change handler only when the line
-// changes, clearing runs none. Memo1/2/3/4/7 run the naming handlers; other
+// changes, clearing runs none. name part, digits, extension, start value and step run the naming rules; other
 // fields run onChange when set.
 class FakeMainView : public core::MainView {
 public:
@@ -35,7 +35,7 @@ public:
         if (old == line)
             return;
         whole = end == std::string::npos ? line : line + whole.substr(end);
-        runChangeHandler(field);
+        fieldChanged(field);
     }
 
     // What a user typing a whole text does: the handler runs on any change.
@@ -44,29 +44,30 @@ public:
         if (text[field] == whole)
             return;
         text[field] = whole;
-        runChangeHandler(field);
+        fieldChanged(field);
     }
 
     void clearField(core::Field field) override { text[field].clear(); }
 
-    void runChangeHandler(core::Field field) override
+    // The change handler of the field, as the window runs it.
+    void fieldChanged(core::Field field)
     {
         ++changeCount[field];
         switch (field) {
-        case core::Field::Memo1:
-            naming.Memo1Change();
+        case core::Field::NamePart:
+            naming.namePartChanged();
             break;
-        case core::Field::Memo2:
-            naming.Memo2Change();
+        case core::Field::Digits:
+            naming.digitsChanged();
             break;
-        case core::Field::Memo3:
-            naming.Memo3Change();
+        case core::Field::Extension:
+            naming.extensionChanged();
             break;
-        case core::Field::Memo4:
-            naming.Memo4Change();
+        case core::Field::StartValue:
+            naming.startValueChanged();
             break;
-        case core::Field::Memo7:
-            naming.Memo7Change();
+        case core::Field::Step:
+            naming.stepChanged();
             break;
         default:
             break;
@@ -75,17 +76,19 @@ public:
             onChange(field);
     }
 
+    void fileCountChanged() override { fieldChanged(core::Field::FileCount); }
+
     bool nameBeforeNumber() const override { return nameFirst; }
-    void setButton3Enabled(bool enabled) override { button3Enabled = enabled; }
-    void setRadioGroup2Enabled(bool enabled) override { radioGroup2Enabled = enabled; }
+    void setExecuteEnabled(bool enabled) override { button3Enabled = enabled; }
+    void setSortSelectorEnabled(bool enabled) override { radioGroup2Enabled = enabled; }
     void setHelpContext(int context) override { helpContext = context; }
     std::string minimizeName(const std::string& path, int width) const override
     {
         lastMinimizeWidth = width;
         return path;
     }
-    core::WorkingList& listBox1() override { return list1; }
-    core::WorkingList& listBox2() override { return list2; }
+    core::WorkingList& workingList() override { return list1; }
+    core::WorkingList& keyList() override { return list2; }
 
     // The sort order of an empty or untouched list: what the run's reset relies on.
     void applySortOrder() override
@@ -124,8 +127,8 @@ public:
     int helpContext = 0;
     int sortCount = 0;
     mutable int lastMinimizeWidth = 0;
-    core::MemoryList list1;
-    core::MemoryList list2;
+    core::WorkingList list1;
+    core::WorkingList list2;
 
 private:
     core::JobState& m_state;
@@ -139,11 +142,11 @@ inline void applyStartupDefaults(core::JobState& state, FakeMainView& view)
     state.NumberPart = "0000";
     state.ExtPart.clear();
     state.Digits = 4;
-    view.setFirstLine(core::Field::Memo2, "4");
+    view.setFirstLine(core::Field::Digits, "4");
     state.StartValue = 0;
-    view.naming.ScrollBar1Change(0);
+    view.naming.startValueScrolled(0);
     state.StepValue = 1;
-    view.naming.ScrollBar2Change(1);
+    view.naming.stepScrolled(1);
     state.SortMode = 0;
     state.StampMode = 1;
     state.Mode = 1;

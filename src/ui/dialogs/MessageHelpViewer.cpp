@@ -1,4 +1,4 @@
-#include "platform/widgets/MessageHelpViewer.h"
+#include "ui/dialogs/MessageHelpViewer.h"
 
 namespace tarnvell::platform {
 

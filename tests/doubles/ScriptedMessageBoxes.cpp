@@ -1,4 +1,4 @@
-#include "platform/ScriptedMessageBoxes.h"
+#include "doubles/ScriptedMessageBoxes.h"
 
 namespace tarnvell::platform {
 

@@ -1,0 +1,145 @@
+#include "core/WorkingList.h"
+
+#include "platform/Collation.h"
+#include "platform/Error.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <numeric>
+
+namespace tarnvell::core {
+
+namespace {
+
+QCollatorSortKey caseBlindKey(const std::string& name)
+{
+    return platform::collationKey(name, false);
+}
+
+} // namespace
+
+WorkingList::WorkingList(QObject* parent) : QAbstractListModel(parent), m_selection(this) {}
+
+void WorkingList::checkIndex(int index) const
+{
+    if (index < 0 || index >= count())
+        throw platform::ListIndexError("リストのインデックスが範囲を超えています ("
+                                       + std::to_string(index) + ")");
+}
+
+std::string WorkingList::item(int index) const
+{
+    checkIndex(index);
+    return m_items[static_cast<size_t>(index)];
+}
+
+void WorkingList::setItem(int index, const std::string& name)
+{
+    checkIndex(index);
+    const auto at = static_cast<size_t>(index);
+    m_items[at] = name;
+    if (m_sorted)
+        m_keys[at] = caseBlindKey(name);
+    const QModelIndex changed = QAbstractListModel::index(index);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
+void WorkingList::add(const std::string& name)
+{
+    if (!m_sorted) {
+        beginInsertRows({}, count(), count());
+        m_items.push_back(name);
+        endInsertRows();
+        return;
+    }
+    QCollatorSortKey key = caseBlindKey(name);
+    // After every entry that sorts before it or equal to it.
+    const auto place = std::upper_bound(
+        m_keys.begin(), m_keys.end(), key,
+        [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+    const auto at = place - m_keys.begin();
+    beginInsertRows({}, static_cast<int>(at), static_cast<int>(at));
+    m_keys.insert(place, std::move(key));
+    m_items.insert(m_items.begin() + at, name);
+    endInsertRows();
+}
+
+void WorkingList::remove(int index)
+{
+    checkIndex(index);
+    beginRemoveRows({}, index, index);
+    m_items.erase(m_items.begin() + index);
+    if (m_sorted)
+        m_keys.erase(m_keys.begin() + index);
+    endRemoveRows();
+}
+
+void WorkingList::clear()
+{
+    beginResetModel();
+    m_items.clear();
+    m_keys.clear();
+    endResetModel();
+}
+
+void WorkingList::setSorted(bool on)
+{
+    if (on == m_sorted)
+        return;
+    m_sorted = on;
+    if (!on) {
+        m_keys.clear();
+        return;
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(m_items.size());
+    for (const std::string& entry : m_items)
+        keys.push_back(caseBlindKey(entry));
+    std::vector<size_t> order(m_items.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<std::string> items;
+    items.reserve(m_items.size());
+    m_keys.clear();
+    m_keys.reserve(m_items.size());
+    for (size_t i : order) {
+        items.push_back(std::move(m_items[i]));
+        m_keys.push_back(std::move(keys[i]));
+    }
+    beginResetModel();
+    m_items = std::move(items);
+    endResetModel();
+}
+
+int WorkingList::selectedIndex() const
+{
+    const QModelIndexList selected = m_selection.selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void WorkingList::setSelectedIndex(int index)
+{
+    if (index < 0 || index >= count()) {
+        m_selection.clear();
+        return;
+    }
+    m_selection.setCurrentIndex(QAbstractListModel::index(index),
+                                QItemSelectionModel::ClearAndSelect);
+}
+
+int WorkingList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant WorkingList::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count())
+        return {};
+    const std::string& name = m_items[static_cast<size_t>(index.row())];
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+} // namespace tarnvell::core
