@@ -10,6 +10,7 @@ PACKAGES="
   fonts-ipafont-gothic fonts-urw-base35
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick
+  fusefat exfat-fuse dosfstools exfatprogs util-linux
 "
 
 missing=""
