@@ -264,6 +264,11 @@ bool copyRange(int from, int to, off_t begin, off_t end, bool& kernelCopy)
 bool copyContents(int from, int to, off_t size)
 {
     bool kernelCopy = true;
+    // Holes matter only in large files; a small one is copied in one go,
+    // sparing two seeks per photo.
+    static constexpr off_t kHoleWorthy = 1 << 20;
+    if (size < kHoleWorthy)
+        return copyRange(from, to, 0, size, kernelCopy);
     off_t at = 0;
     off_t written = 0;
     while (at < size) {
@@ -385,18 +390,14 @@ public:
     }
 
 private:
+    // A close that reports a late write error takes the name away again.
     bool closeNamed(const std::string& target)
     {
-        struct stat mine {};
-        fstat(m_fd, &mine);
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) == 0)
             return true;
-        struct stat now {};
-        if (lstat(target.c_str(), &now) == 0 && now.st_dev == mine.st_dev
-            && now.st_ino == mine.st_ino)
-            unlink(target.c_str());
+        unlink(target.c_str());
         return false;
     }
 
@@ -430,9 +431,11 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
     Fd from(openRegular(source, kind == CopyKind::Move ? O_NOFOLLOW : 0, &info));
     if (!from.valid())
         return false;
+    // A large copy onto an existing name is refused before any byte is copied;
+    // the naming refuses it anyway.
     struct stat existing {};
-    if (lstat(target.c_str(), &existing) == 0)
-        return false; // refused before any byte is copied; the naming refuses it anyway
+    if (info.st_size >= (1 << 20) && lstat(target.c_str(), &existing) == 0)
+        return false;
     const std::string folder = folderOf(target);
     PendingFile pending(folder);
     if (!pending.valid())
