@@ -18,6 +18,13 @@
 //
 //   bench_run [rename|move|copy|window-rename-10k|window-rename-100k|journal|copyjournal|undo|slow ...]
 //   (default: all but slow)
+//
+//   bench_run [copy-temp|copy-small|move-xfs|sparse ...]
+//
+// The second set times the file operations against what they promise: copies
+// written to a temporary and named when complete (against a bare loop doing
+// the same with system calls), a move across file systems (against mv, which
+// does not flush), and a sparse copy (time and allocated space).
 
 #include "core/BatchRun.h"
 #include "core/RunJournal.h"
@@ -27,6 +34,7 @@
 #include "doubles/RecordingHelpViewer.h"
 #include "doubles/ScriptedMessageBoxes.h"
 #include "doubles/ScriptedOpenFileDialog.h"
+#include "platform/FileOps.h"
 #include "support/SlowFileSystem.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/Renname1.h"
@@ -39,6 +47,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <fcntl.h>
@@ -378,6 +388,159 @@ void benchSlowDiskGaps(const std::string& base)
     std::system(("rm -rf '" + src + "'").c_str());
 }
 
+// --- File operation figures -------------------------------------------------
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The bare system-call loop a copy is measured against: the same promise (a
+// temporary in the destination, named without replacing once complete), no
+// more.
+double timeBareTempCopy(const std::string& source, const std::string& dest,
+                        const std::vector<std::string>& names)
+{
+    const double start = processSeconds();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int from = open((source + names[i]).c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        fstat(from, &info);
+        const std::string temp = dest + ".bare-" + std::to_string(i) + ".tmp";
+        const int to = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        off_t left = info.st_size;
+        while (left > 0) {
+            const ssize_t n = copy_file_range(from, nullptr, to, nullptr,
+                                              static_cast<size_t>(left), 0);
+            if (n <= 0)
+                break;
+            left -= n;
+        }
+        fchmod(to, info.st_mode & 07777);
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        futimens(to, times);
+        close(to);
+        close(from);
+        if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, (dest + targetName(i)).c_str(),
+                      RENAME_NOREPLACE)
+            != 0)
+            std::perror("rename");
+    }
+    return processSeconds() - start;
+}
+
+void figureCopyAgainstBareLoop(const std::string& base, const char* what, int files, size_t size,
+                               int rounds)
+{
+    double bestProgram = 1e9;
+    double bestBare = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        for (int order = 0; order < 2; ++order) {
+            const bool programTurn = (order + round) % 2 == 0;
+            const std::string tag = "fc" + std::to_string(round) + std::to_string(order);
+            const std::string src = makeFolder(base, "src" + tag);
+            const std::string dst = makeFolder(base, "dst" + tag);
+            const auto names = makeFiles(src, files, size);
+            const double seconds = programTurn ? timeProgramRun(2, src, dst, names)
+                                               : timeBareTempCopy(src, dst, names);
+            (programTurn ? bestProgram : bestBare) =
+                std::min(programTurn ? bestProgram : bestBare, seconds);
+            std::system(("rm -rf '" + src + "' '" + dst + "'").c_str());
+        }
+    }
+    report(what, bestProgram, bestBare, 1.1);
+}
+
+// Moves 1,000 files from the disk to tmpfs and back, against mv on the same
+// files. Wall time, as mv runs in its own process; best of the rounds.
+void figureCrossFileSystemMove(const std::string& base, int rounds)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/tarnvell-bench-XXXXXX"));
+    struct stat a {};
+    struct stat b {};
+    if (!shm.isValid() || stat(base.c_str(), &a) != 0
+        || stat(shm.path().toUtf8().constData(), &b) != 0 || a.st_dev == b.st_dev) {
+        std::printf("move across file systems: no tmpfs at /dev/shm beside the disk\n");
+        return;
+    }
+    const std::string memory = shm.path().toStdString() + "/";
+    for (const bool toMemory : {true, false}) {
+        double bestProgram = 1e9;
+        double bestMv = 1e9;
+        for (int round = 0; round < rounds; ++round) {
+            for (int order = 0; order < 2; ++order) {
+                const bool programTurn = (order + round) % 2 == 0;
+                const std::string tag = "xm" + std::to_string(round) + std::to_string(order);
+                const std::string src = makeFolder(toMemory ? base : memory, "src" + tag);
+                const std::string dst = makeFolder(toMemory ? memory : base, "dst" + tag);
+                const auto names = makeFiles(src, 1000, 4096);
+                const double start = wallSeconds();
+                if (programTurn)
+                    timeProgramRun(3, src, dst, names);
+                else if (std::system(("mv '" + src + "'* '" + dst + "'").c_str()) != 0)
+                    std::perror("mv");
+                const double seconds = wallSeconds() - start;
+                (programTurn ? bestProgram : bestMv) =
+                    std::min(programTurn ? bestProgram : bestMv, seconds);
+                std::system(("rm -rf '" + src + "' '" + dst + "'").c_str());
+            }
+        }
+        report(toMemory ? "move 1,000 files disk -> tmpfs vs mv" : "move 1,000 files tmpfs -> disk vs mv",
+               bestProgram, bestMv, 2.0);
+    }
+}
+
+// A 1 GiB file holding three small stretches of data.
+void figureSparseCopy(const std::string& base)
+{
+    const std::string source = base + "sparse.img";
+    const std::string target = base + "sparse-copy.img";
+    const off_t size = 1LL << 30;
+    const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string block(65536, 's');
+    for (const off_t at : {off_t{0}, size / 2, size - 65536})
+        if (pwrite(fd, block.data(), block.size(), at) != static_cast<ssize_t>(block.size()))
+            std::perror("pwrite");
+    close(fd);
+    sync();
+    const double start = wallSeconds();
+    const bool copied = tarnvell::platform::CopyFileNoReplace(source, target);
+    const double seconds = wallSeconds() - start;
+    struct stat from {};
+    struct stat to {};
+    stat(source.c_str(), &from);
+    stat(target.c_str(), &to);
+    std::printf("sparse copy of 1 GiB (%s): %.3f s, source allocates %lld KiB, copy %lld KiB %s\n",
+                copied ? "copied" : "FAILED", seconds, static_cast<long long>(from.st_blocks) / 2,
+                static_cast<long long>(to.st_blocks) / 2,
+                copied && seconds < 1 && to.st_blocks <= from.st_blocks ? "ok" : "OVER");
+    unlink(source.c_str());
+    unlink(target.c_str());
+}
+
+// Runs the figures named on the command line (all of them without names).
+void runFileOperationFigures(const std::string& base, int argc, char** argv, int rounds)
+{
+    auto wanted = [&](const char* key) {
+        if (argc == 1)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == key)
+                return true;
+        return false;
+    };
+    if (wanted("copy-temp"))
+        figureCopyAgainstBareLoop(base, "copy 64 x 16 MiB vs temp+rename loop", 64, 16u << 20,
+                                  rounds);
+    if (wanted("copy-small"))
+        figureCopyAgainstBareLoop(base, "copy 10,000 small vs temp+rename", 10000, 100, rounds);
+    if (wanted("move-xfs"))
+        figureCrossFileSystemMove(base, rounds);
+    if (wanted("sparse"))
+        figureSparseCopy(base);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -444,5 +607,6 @@ int main(int argc, char** argv)
     benchFollowedRuns(argc, argv, base, kRounds);
     if (wants(argc, argv, "slow", false))
         benchSlowDiskGaps(base);
+    runFileOperationFigures(base, argc, argv, kRounds);
     return 0;
 }

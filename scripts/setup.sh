@@ -14,6 +14,7 @@ PACKAGES="
   xvfb x11-utils imagemagick
   qt6-translations-l10n
   desktop-file-utils appstream
+  fusefat exfat-fuse dosfstools exfatprogs util-linux
 "
 if [ "${1:-}" = "--packaging" ]; then
   PACKAGES="$PACKAGES dpkg-dev fakeroot file lintian"

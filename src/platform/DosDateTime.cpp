@@ -104,7 +104,18 @@ int FileOpen(const std::string& path, int mode)
         flags = O_WRONLY;
     else if (mode == 2)
         flags = O_RDWR;
-    return open(path.c_str(), flags | O_CLOEXEC);
+    // Only the regular file the name itself stands for: never what a link
+    // points at, never a FIFO or device (which could block or be written).
+    const int handle = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (handle < 0)
+        return -1;
+    struct stat info {};
+    if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(handle);
+        return -1;
+    }
+    fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
 }
 
 void FileClose(int handle)

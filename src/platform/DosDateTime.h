@@ -27,7 +27,8 @@ int32_t FileAge(const std::string& path);
 // handle or the packed value 0).
 int FileSetDate(int handle, int32_t packed);
 
-// Opens a file: mode 0 read, 1 write, 2 read and write. Returns -1 on failure.
+// Opens a regular file: mode 0 read, 1 write, 2 read and write. Returns -1 on
+// failure, and for a symbolic link, a FIFO, a device or a folder.
 int FileOpen(const std::string& path, int mode);
 void FileClose(int handle);
 

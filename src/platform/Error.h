@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +15,10 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
     std::string message() const { return what(); }
 };
+
+// The default error box's text for any exception that ends a handler: the
+// platform's own message, or the system's for memory that ran out.
+std::string errorBoxText(const std::exception& error);
 
 // A text that is not an integer, a date or a time.
 class ConvertError : public Error {
@@ -31,5 +37,12 @@ class ListIndexError : public Error {
 public:
     using Error::Error;
 };
+
+inline std::string errorBoxText(const std::exception& error)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return "メモリが不足しています";
+    return error.what();
+}
 
 } // namespace tarnvell::platform

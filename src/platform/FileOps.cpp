@@ -2,21 +2,39 @@
 
 #include "platform/CopyProgress.h"
 
+#include "platform/AnsiWidth.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tarnvell::platform {
 
 namespace {
 
+std::function<void(FileStep)>& stepHook()
+{
+    static std::function<void(FileStep)> hook;
+    return hook;
+}
+
+void reach(FileStep step)
+{
+    if (stepHook())
+        stepHook()(step);
+}
+
 // Closes a descriptor on every way out.
 class Fd {
 public:
-    explicit Fd(int fd) : m_fd(fd) {}
+    explicit Fd(int fd = -1) : m_fd(fd) {}
     ~Fd()
     {
         if (m_fd >= 0)
@@ -27,48 +45,153 @@ public:
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
     // Closes now and reports whether the close succeeded (a write error can
-    // surface only here).
+    // surface only here, on FUSE volumes above all).
     bool close()
     {
         const int fd = m_fd;
         m_fd = -1;
-        return ::close(fd) == 0;
+        return fd < 0 || ::close(fd) == 0;
     }
 
 private:
     int m_fd;
 };
 
+// For what a file system may refuse without failing the operation.
+void ignoreResult(int) {}
+
+// errno values that say "this file system cannot do that", not "that failed".
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+std::string leafOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Opens without blocking (FIFOs, devices) and keeps only regular files.
+int openRegular(const std::string& path, int flags, struct stat* info)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
+        const int error = S_ISDIR(info->st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The two names differ only in ASCII case, in one folder, and the folder's
+// listing holds the source's spelling but not the target's although the target
+// name reaches a file: a case-folding file system (FAT, exFAT) showing the
+// source under another spelling. There each spelling may get its own inode
+// number, so comparing inodes cannot tell.
+bool isCaseOnlySpellingOfSource(const std::string& source, const std::string& target)
+{
+    const std::string sourceLeaf = leafOf(source);
+    const std::string targetLeaf = leafOf(target);
+    if (folderOf(source) != folderOf(target) || sourceLeaf == targetLeaf
+        || asciiLower(sourceLeaf) != asciiLower(targetLeaf))
+        return false;
+    DIR* dir = opendir(folderOf(source).c_str());
+    if (!dir)
+        return false;
+    bool sourceListed = false;
+    bool targetListed = false;
+    while (const dirent* entry = readdir(dir)) {
+        sourceListed = sourceListed || sourceLeaf == entry->d_name;
+        targetListed = targetListed || targetLeaf == entry->d_name;
+    }
+    closedir(dir);
+    struct stat info {};
+    return sourceListed && !targetListed && lstat(target.c_str(), &info) == 0;
+}
+
 // The target of a rename already exists under this name. It is the very same
 // file when both names reach one inode that has no other links (its own name,
-// or a spelling that differs only in case on a case-insensitive file system).
+// or a spelling that differs only in case on a case-insensitive file system),
+// or when the target is only another spelling of the source on a file system
+// that folds case.
 bool isSameFile(const std::string& source, const std::string& target)
 {
     struct stat a {};
     struct stat b {};
     if (lstat(source.c_str(), &a) != 0 || lstat(target.c_str(), &b) != 0)
         return false;
-    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino)
-        return false;
-    return source == target || S_ISDIR(a.st_mode) || a.st_nlink == 1;
+    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return source == target || S_ISDIR(a.st_mode) || a.st_nlink == 1;
+    return isCaseOnlySpellingOfSource(source, target);
 }
 
 enum class RenameOutcome { Done, TargetExists, CrossDevice, Failed };
 
+RenameOutcome outcomeOf(int error)
+{
+    if (error == EEXIST)
+        return RenameOutcome::TargetExists;
+    if (error == EXDEV)
+        return RenameOutcome::CrossDevice;
+    return RenameOutcome::Failed;
+}
+
+// Where the file system can neither refuse an existing target in a rename nor
+// make a second link (FAT, exFAT): the target name is first reserved by an
+// exclusive create, which such a file system does refuse atomically, and the
+// source is renamed onto that placeholder only while the name still reaches
+// the placeholder and nobody has written into it.
+RenameOutcome renameOntoPlaceholder(const std::string& source, const std::string& target)
+{
+    Fd placeholder(open(target.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!placeholder.valid())
+        return outcomeOf(errno);
+    struct stat mine {};
+    if (fstat(placeholder.get(), &mine) != 0)
+        return RenameOutcome::Failed;
+    // Still the empty file created above, under the target name.
+    auto stillMine = [&] {
+        struct stat now {};
+        struct stat held {};
+        return lstat(target.c_str(), &now) == 0 && fstat(placeholder.get(), &held) == 0
+            && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino && now.st_size == 0
+            && held.st_size == 0;
+    };
+
+    reach(FileStep::BeforeFinalName);
+
+    if (!stillMine())
+        return RenameOutcome::TargetExists; // another program's file now: leave it
+    if (rename(source.c_str(), target.c_str()) == 0)
+        return RenameOutcome::Done;
+    const int error = errno;
+    if (stillMine())
+        unlink(target.c_str());
+    return outcomeOf(error);
+}
+
 // Renames without ever replacing an existing target: RENAME_NOREPLACE where the
-// file system supports it, otherwise link + unlink, otherwise (FAT) a check for
-// the target right before the rename.
+// file system supports it, otherwise link + unlink, otherwise (FAT) the
+// placeholder scheme above.
 RenameOutcome renameNoReplace(const std::string& source, const std::string& target)
 {
     if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return RenameOutcome::Done;
     int error = errno;
-    if (error == EXDEV)
-        return RenameOutcome::CrossDevice;
-    if (error == EEXIST)
-        return RenameOutcome::TargetExists;
-    if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP)
-        return RenameOutcome::Failed;
+    if (!unsupported(error))
+        return outcomeOf(error);
 
     struct stat info {};
     if (lstat(source.c_str(), &info) != 0)
@@ -81,20 +204,10 @@ RenameOutcome renameNoReplace(const std::string& source, const std::string& targ
             return RenameOutcome::Failed;
         }
         error = errno;
-        if (error == EEXIST)
-            return RenameOutcome::TargetExists;
-        if (error == EXDEV)
-            return RenameOutcome::CrossDevice;
-        if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != ENOSYS
-            && error != EMLINK)
-            return RenameOutcome::Failed;
+        if (error != EPERM && error != EMLINK && !unsupported(error))
+            return outcomeOf(error);
     }
-    // No way to refuse atomically here: check, then rename at once.
-    if (lstat(target.c_str(), &info) == 0)
-        return RenameOutcome::TargetExists;
-    if (rename(source.c_str(), target.c_str()) == 0)
-        return RenameOutcome::Done;
-    return errno == EXDEV ? RenameOutcome::CrossDevice : RenameOutcome::Failed;
+    return renameOntoPlaceholder(source, target);
 }
 
 // A rename whose target already exists succeeds only when it is the same file;
@@ -106,70 +219,288 @@ bool finishSameFile(const std::string& source, const std::string& target)
     return source == target || rename(source.c_str(), target.c_str()) == 0;
 }
 
-// Chunks between progress reports: small enough to abandon a big copy promptly.
-constexpr off_t kProgressChunk = off_t{8} << 20;
+// Told after every chunk; a progress that answers false abandons the copy
+// (ECANCELED), so even a big file stops promptly.
+struct CopyMeter {
+    CopyProgress* progress = nullptr;
+    off_t total = 0;
 
-bool reportProgress(CopyProgress* progress, off_t done, off_t size)
-{
-    if (progress == nullptr || progress->copied(done, size))
-        return true;
-    errno = ECANCELED;
-    return false;
-}
-
-bool copyContents(int from, int to, off_t size, CopyProgress* progress)
-{
-    // copy_file_range lets the kernel copy (and reflink where it can); fall back
-    // to read/write for file systems that refuse it.
-    off_t copied = 0;
-    while (copied < size) {
-        const off_t want = progress ? std::min(size - copied, kProgressChunk) : size - copied;
-        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(want), 0);
-        if (n > 0) {
-            copied += n;
-            if (!reportProgress(progress, copied, size))
-                return false;
-            continue;
-        }
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP
-                            || errno == EINVAL))
-            break;
+    bool report(off_t done) const
+    {
+        if (progress == nullptr || progress->copied(done, total))
+            return true;
+        errno = ECANCELED;
         return false;
     }
-    static constexpr size_t kBufferSize = 1 << 17;
-    static thread_local char buffer[kBufferSize];
-    off_t sinceReport = 0;
-    for (;;) {
-        const ssize_t n = read(from, buffer, kBufferSize);
+};
+
+// Copies [from, to) of the source to the same place in the target: in the
+// kernel where it can, otherwise through a buffer.
+bool copyRange(int from, int to, off_t begin, off_t end, bool& kernelCopy, const CopyMeter& meter)
+{
+    static constexpr off_t kChunk = 4 << 20;
+    off_t at = begin;
+    while (at < end) {
+        const size_t length = static_cast<size_t>(std::min(end - at, kChunk));
+        ssize_t n = -1;
+        if (kernelCopy) {
+            loff_t in = at;
+            loff_t out = at;
+            n = copy_file_range(from, &in, to, &out, length, 0);
+            if (n < 0 && errno != EINTR && (errno == EXDEV || unsupported(errno))) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            static constexpr size_t kBufferSize = 1 << 17;
+            static thread_local std::vector<char> buffer(kBufferSize);
+            n = pread(from, buffer.data(), std::min(length, kBufferSize), at);
+            for (ssize_t written = 0; n > 0 && written < n;) {
+                const ssize_t w = pwrite(to, buffer.data() + written,
+                                         static_cast<size_t>(n - written), at + written);
+                if (w < 0 && errno != EINTR)
+                    return false;
+                written += std::max<ssize_t>(w, 0);
+            }
+        }
         if (n == 0)
-            return true;
+            return false; // the source became shorter while copied
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        ssize_t written = 0;
-        while (written < n) {
-            const ssize_t w = write(to, buffer + written, static_cast<size_t>(n - written));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            written += w;
+        at += n;
+        reach(FileStep::CopyChunkWritten);
+        if (!meter.report(at))
+            return false;
+    }
+    return true;
+}
+
+// Copies the contents: only the stretches that hold data, so holes stay holes,
+// and the length last.
+bool copyContents(int from, int to, off_t size, const CopyMeter& meter)
+{
+    bool kernelCopy = true;
+    // Holes matter only in large files; a small one is copied in one go,
+    // sparing two seeks per photo.
+    static constexpr off_t kHoleWorthy = 1 << 20;
+    if (size < kHoleWorthy)
+        return copyRange(from, to, 0, size, kernelCopy, meter);
+    off_t at = 0;
+    off_t written = 0;
+    while (at < size) {
+        off_t data = lseek(from, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break; // nothing but a hole up to the end
+            data = at; // no hole information: everything is data
         }
-        copied += n;
-        sinceReport += n;
-        if (sinceReport >= kProgressChunk) {
-            sinceReport = 0;
-            if (!reportProgress(progress, copied, size))
+        off_t hole = lseek(from, data, SEEK_HOLE);
+        if (hole < 0 || hole > size)
+            hole = size;
+        if (data >= size)
+            break;
+        if (!copyRange(from, to, data, hole, kernelCopy, meter))
+            return false;
+        written = hole;
+        at = hole;
+    }
+    if (written == size)
+        return true;
+    // A final hole. Where the length cannot be set (fusefat), one zero byte
+    // at the end gives it.
+    return ftruncate(to, size) == 0 || pwrite(to, "", 1, size - 1) == 1;
+}
+
+// Extended attributes, ACLs among them (system.posix_acl_access); where the
+// target's file system holds none, the copy does without, as mv does.
+void copyExtendedAttributes(int from, int to)
+{
+    ssize_t listSize = flistxattr(from, nullptr, 0);
+    if (listSize <= 0)
+        return;
+    std::vector<char> names(static_cast<size_t>(listSize));
+    listSize = flistxattr(from, names.data(), names.size());
+    if (listSize <= 0)
+        return;
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + listSize;
+         name += std::char_traits<char>::length(name) + 1) {
+        const ssize_t valueSize = fgetxattr(from, name, nullptr, 0);
+        if (valueSize < 0)
+            continue;
+        value.resize(static_cast<size_t>(valueSize));
+        const ssize_t got = fgetxattr(from, name, value.data(), value.size());
+        if (got >= 0)
+            ignoreResult(fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0));
+    }
+}
+
+bool sameVersion(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// A file being written in the target's folder, invisible under the final name
+// until named. With O_TMPFILE it has no name at all, so nothing is left when
+// the process dies; elsewhere it is a hidden, clearly named temporary.
+class PendingFile {
+public:
+    explicit PendingFile(const std::string& folder) : m_folder(folder)
+    {
+        m_fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            return;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            char name[48];
+            std::snprintf(name, sizeof name, ".tarnvell-%08x%08x.tmp", random(), random());
+            m_path = folder + name;
+            m_fd = open(m_path.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0)
+            m_path.clear();
+    }
+    ~PendingFile()
+    {
+        // The caller reports why the copy failed from errno: clearing up must
+        // not change it.
+        const int error = errno;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_path.empty())
+            unlink(m_path.c_str());
+        errno = error;
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    int fd() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // The file has a name only where O_TMPFILE was missing.
+    bool named() const { return !m_path.empty(); }
+
+    // Gives the complete file the target name without replacing anything.
+    bool giveName(const std::string& target)
+    {
+        if (!named()) {
+            char self[32];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+            if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return closeNamed(target);
+            if (errno != ENOENT)
                 return false;
+            // No /proc: linking a descriptor needs the capability root has.
+            if (linkat(m_fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0)
+                return closeNamed(target);
+            return false;
+        }
+        // A write error on a FUSE volume surfaces only at close.
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            return false;
+        if (renameNoReplace(m_path, target) != RenameOutcome::Done)
+            return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    // A close that reports a late write error takes the name away again.
+    bool closeNamed(const std::string& target)
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) == 0)
+            return true;
+        unlink(target.c_str());
+        return false;
+    }
+
+    std::string m_folder;
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// Sets the last-write time (and access time) again by name, not following a
+// link, after a temporary was renamed into place: fusefat gives a renamed file
+// a new time (which the kernel's cached attributes hide for a moment, so there
+// is nothing to compare with).
+void restoreTimes(const std::string& target, const struct stat& source)
+{
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    ignoreResult(utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW));
+}
+
+enum class CopyKind { Copy, Move };
+
+// Copies a regular file into a pending file in the target's folder and names
+// it only when complete. For a move, also owner, group, extended attributes
+// and a flush to disk (the file and its folder). `copied` receives the
+// source's status as the copy read it.
+bool copyIntoPlace(const std::string& source, const std::string& target, CopyKind kind,
+                   struct stat* copied, CopyProgress* progress)
+{
+    struct stat info {};
+    // A move never follows a link: it would copy what the link points at and
+    // then remove the link.
+    Fd from(openRegular(source, kind == CopyKind::Move ? O_NOFOLLOW : 0, &info));
+    if (!from.valid())
+        return false;
+    // A large copy onto an existing name is refused before any byte is copied;
+    // the naming refuses it anyway.
+    struct stat existing {};
+    if (info.st_size >= (1 << 20) && lstat(target.c_str(), &existing) == 0)
+        return false;
+    const std::string folder = folderOf(target);
+    PendingFile pending(folder);
+    if (!pending.valid())
+        return false;
+    const int to = pending.fd();
+    if (!copyContents(from.get(), to, info.st_size, CopyMeter{progress, info.st_size}))
+        return false;
+    // A source written to while it was copied gives no faithful copy.
+    struct stat after {};
+    if (fstat(from.get(), &after) != 0 || !sameVersion(info, after))
+        return false;
+
+    // What a file system cannot store (permission bits on FAT, owners on
+    // exFAT, attributes on tmpfs) does not fail the copy: the contents and
+    // the name decide.
+    // Owner and group only where permitted (root, or a group of the mover's):
+    // otherwise the mover owns the new file, as with mv.
+    if (kind == CopyKind::Move)
+        ignoreResult(fchown(to, info.st_uid, info.st_gid));
+    ignoreResult(fchmod(to, info.st_mode & 07777));
+    if (kind == CopyKind::Move)
+        copyExtendedAttributes(from.get(), to);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ignoreResult(futimens(to, times));
+    if (kind == CopyKind::Move && fsync(to) != 0)
+        return false;
+
+    const bool renamedIntoPlace = pending.named();
+    if (!pending.giveName(target))
+        return false;
+    if (renamedIntoPlace)
+        restoreTimes(target, info);
+    if (kind == CopyKind::Move) {
+        Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.valid() && fsync(dir.get()) != 0 && !unsupported(errno)) {
+            unlink(target.c_str());
+            return false;
         }
     }
+    if (copied)
+        *copied = info;
+    return true;
 }
 
 } // namespace
@@ -177,6 +508,17 @@ bool copyContents(int from, int to, off_t size, CopyProgress* progress)
 bool isUnsafeLeafName(const std::string& name)
 {
     return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos;
+}
+
+void setFileStepHook(std::function<void(FileStep)> hook)
+{
+    stepHook() = std::move(hook);
+}
+
+int OpenRegularFileForReading(const std::string& path)
+{
+    struct stat info {};
+    return openRegular(path, 0, &info);
 }
 
 bool RenameFile(const std::string& source, const std::string& target)
@@ -196,28 +538,7 @@ bool RenameFile(const std::string& source, const std::string& target)
 bool CopyFileNoReplace(const std::string& source, const std::string& target,
                        CopyProgress* progress)
 {
-    Fd from(open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!from.valid())
-        return false;
-    struct stat info {};
-    if (fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-
-    // O_EXCL: an existing target (or a link planted in its place) is never opened.
-    Fd to(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!to.valid())
-        return false;
-
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    const bool ok = copyContents(from.get(), to.get(), info.st_size, progress)
-        && fchmod(to.get(), info.st_mode & 07777) == 0 && futimens(to.get(), times) == 0;
-    if (!to.close() || !ok) {
-        const int error = errno;
-        unlink(target.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
+    return copyIntoPlace(source, target, CopyKind::Copy, nullptr, progress);
 }
 
 bool MoveFile(const std::string& source, const std::string& target, CopyProgress* progress)
@@ -232,14 +553,21 @@ bool MoveFile(const std::string& source, const std::string& target, CopyProgress
     case RenameOutcome::CrossDevice:
         break;
     }
-    // Across file systems: copy, then remove the source; any failure leaves the
-    // source in place and no copy behind.
-    if (!CopyFileNoReplace(source, target, progress))
+    // Across file systems: a complete, flushed copy first; the source goes only
+    // while its name still reaches the very file copied. A source saved anew
+    // meanwhile stays, beside the copy of its old version, and the move fails.
+    struct stat copied {};
+    if (!copyIntoPlace(source, target, CopyKind::Move, &copied, progress))
+        return false;
+    reach(FileStep::MoveCopied);
+    struct stat now {};
+    if (lstat(source.c_str(), &now) != 0 || !sameVersion(copied, now))
         return false;
     if (unlink(source.c_str()) != 0) {
-        const int error = errno;
-        unlink(target.c_str());
-        errno = error;
+        // The source cannot go (a read-only volume): no second copy stays.
+        struct stat placed {};
+        if (lstat(target.c_str(), &placed) == 0 && placed.st_size == copied.st_size)
+            unlink(target.c_str());
         return false;
     }
     return true;

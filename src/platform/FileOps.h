@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tarnvell::platform {
@@ -15,14 +16,19 @@ class CopyProgress;
 // name, or one differing only in case on a case-insensitive file system) succeeds.
 bool RenameFile(const std::string& source, const std::string& target);
 
-// Copies a file to a target that must not exist. The copy carries the source's
-// permission bits and last-write time. A copy that fails half way leaves no
-// partial target.
+// Copies a regular file to a target that must not exist. The copy carries the
+// contents (holes kept as holes), the permission bits where the target's file
+// system holds them, and the last-write time. It is written under a temporary
+// name in the target's folder and gets the target name only when complete, so
+// a copy that fails or is cut off half way never bears the target name.
 bool CopyFileNoReplace(const std::string& source, const std::string& target,
                        CopyProgress* progress = nullptr);
 
-// Moves a file, also across file systems (copy then unlink). False when the
-// target exists or the move fails; the source then stays in place.
+// Moves a file, also across file systems. False when the target exists or the
+// move fails; the source then stays in place. Across file systems the copy also
+// keeps owner, group, extended attributes and ACLs where permitted, is flushed
+// to disk, and the source is removed only while its name still reaches the very
+// file that was copied (otherwise both stay and the move counts as failed).
 bool MoveFile(const std::string& source, const std::string& target,
               CopyProgress* progress = nullptr);
 
@@ -38,5 +44,26 @@ bool CreateDir(const std::string& path);
 // A name that cannot stand for one entry in a folder: it contains "/", or is
 // empty, "." or "..". File operations refuse such a target.
 bool isUnsafeLeafName(const std::string& name);
+
+// Opens a regular file for reading without ever blocking (a FIFO or a device
+// named like a picture is refused, not waited on). Returns a descriptor the
+// caller closes, or -1 with errno set (EISDIR for a folder, EINVAL for anything
+// else that is not a regular file).
+int OpenRegularFileForReading(const std::string& path);
+
+// Test seam: the points between the steps of the file operations where another
+// program could act. A test sets a hook to act exactly there (create a file at
+// the target, replace the source, end the process). Not for program use.
+enum class FileStep {
+    // The target name is about to be given where the file system cannot refuse
+    // an existing target by itself.
+    BeforeFinalName,
+    // One more stretch of a copy's contents has been written.
+    CopyChunkWritten,
+    // A move across file systems has its complete copy in place and is about to
+    // remove the source.
+    MoveCopied,
+};
+void setFileStepHook(std::function<void(FileStep)> hook);
 
 } // namespace tarnvell::platform

@@ -127,8 +127,8 @@ void TForm2::runHandler(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const platform::Error& error) {
-        m_boxes.ShowError(error.message());
+    } catch (const std::exception& error) {
+        m_boxes.ShowError(platform::errorBoxText(error));
     }
 }
 

@@ -268,12 +268,14 @@ template <class Handler> void TForm1::runHandler(Handler&& handler)
     try {
         handler();
         rethrowPendingError();
-    } catch (const platform::Error& error) {
+    } catch (const std::exception& error) {
+        // Any exception, not only the platform's: nothing that goes wrong in
+        // a handler may end the program.
         if (m_handlerDepth > 1) {
             m_pendingError = std::current_exception();
         } else {
             m_pendingError = nullptr;
-            m_boxes->ShowError(error.message());
+            m_boxes->ShowError(platform::errorBoxText(error));
         }
     }
     --m_handlerDepth;

@@ -506,4 +506,31 @@ TEST_F(Run, UnreadableGivenDateEndsTheRunAfterTheFirstEntry)
     expectNoReset(2);
 }
 
+TEST_F(Run, StampingARenamedLinkNeverTouchesWhatItPointsAt)
+{
+    TempFolder outside;
+    const std::string victim = outside.write("victim.txt", "outside the run");
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, victim.c_str(), old, 0), 0);
+    ASSERT_EQ(symlink(victim.c_str(), dir.path("link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.path("zero.txt").c_str()), 0);
+    select({"link.txt", "zero.txt"});
+    state.StampMode = 2;
+
+    run.Button3Click();
+
+    // The links bear their new names; stamping them fails in the box.
+    struct stat info {};
+    ASSERT_EQ(lstat(dir.path("p0000.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              dir.path("p0000.txt") + "　のタイムスタンプの変更に失敗しました。");
+    EXPECT_EQ(boxes.shown()[1].text,
+              dir.path("p0001.txt") + "　のタイムスタンプの変更に失敗しました。");
+    ASSERT_EQ(stat(victim.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(readFile(victim), "outside the run");
+}
+
 } // namespace

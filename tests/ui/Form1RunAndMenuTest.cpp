@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <new>
+#include <stdexcept>
+
 namespace tarnvell::test {
 namespace {
 
@@ -206,6 +209,19 @@ TEST_F(Form1ErrorTest, AnErrorInAHandlerRunByAnotherEndsTheOuterHandlerToo)
     form->setFirstLine(core::Field::StartValue, "7");
     EXPECT_EQ(state().StartValue, 7);
     EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(Form1ErrorTest, AnyExceptionInAHandlerShowsTheDefaultErrorBoxAndTheWindowGoesOn)
+{
+    form->runHandler([] { throw std::bad_alloc(); });
+    form->runHandler([] { throw std::length_error("vector::reserve"); });
+
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Error);
+    EXPECT_EQ(boxes.shown()[0].text, "メモリが不足しています");
+    EXPECT_EQ(boxes.shown()[1].text, "vector::reserve");
+    form->setFirstLine(core::Field::StartValue, "7");
+    EXPECT_EQ(state().StartValue, 7);
 }
 
 } // namespace

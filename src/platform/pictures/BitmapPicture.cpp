@@ -1,5 +1,6 @@
 #include "platform/pictures/BitmapPicture.h"
 
+#include "platform/FileOps.h"
 #include "platform/pictures/PictureError.h"
 
 #include <QFile>
@@ -7,10 +8,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace tarnvell::platform {
 
 namespace {
+
+// Far above any real bitmap, and above what the reader would decode.
+constexpr qint64 kMaxBitmapBytes = 1024LL * 1024 * 1024;
 
 uint32_t le(const QByteArray& bytes, int at, int count)
 {
@@ -83,9 +88,16 @@ void makeOpaqueWithoutAlpha(QImage& image)
 
 BitmapPicture::BitmapPicture(const std::string& path)
 {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a FIFO or a device named like a bitmap fails at once.
+    const int fd = OpenRegularFileForReading(path);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            close(fd);
         throw PictureError(pictureOpenErrorText(path));
+    }
+    if (file.size() > kMaxBitmapBytes)
+        throw PictureError(pictureTooLargeErrorText(path));
     if (!holdsAllRows(file.peek(64), file.size()))
         throw PictureError(pictureDamagedErrorText(path, "ビットマップ画像"));
     QImageReader reader(&file, "bmp");

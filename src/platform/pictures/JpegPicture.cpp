@@ -1,10 +1,13 @@
 #include "platform/pictures/JpegPicture.h"
 
+#include "platform/FileOps.h"
 #include "platform/pictures/PictureError.h"
 
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <jerror.h>
@@ -205,9 +208,22 @@ bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, RowSink& sink)
 
 JpegPicture::JpegPicture(const std::string& path) : m_decoder(std::make_unique<Decoder>()), m_path(path)
 {
-    m_decoder->file = std::fopen(path.c_str(), "rb");
-    if (!m_decoder->file)
+    // Only a regular file, and none larger than any real photo: a FIFO or a
+    // device named like a JPEG fails at once.
+    constexpr off_t kMaxJpegBytes = 1024LL * 1024 * 1024;
+    const int fd = OpenRegularFileForReading(path);
+    if (fd < 0)
         throw PictureError(pictureOpenErrorText(path));
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_size > kMaxJpegBytes) {
+        close(fd);
+        throw PictureError(pictureTooLargeErrorText(path));
+    }
+    m_decoder->file = fdopen(fd, "rb");
+    if (!m_decoder->file) {
+        close(fd);
+        throw PictureError(pictureOpenErrorText(path));
+    }
     if (!readHeader(m_decoder->info, m_decoder->errors, m_decoder->file, m_decoder->created))
         throw PictureError(pictureDamagedErrorText(path, "JPEG 画像"));
     m_size = QSize(static_cast<int>(m_decoder->info.image_width),

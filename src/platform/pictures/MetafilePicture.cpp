@@ -2,6 +2,7 @@
 
 #include "platform/pictures/MetafileCanvas.h"
 #include "platform/pictures/MetafileFonts.h"
+#include "platform/FileOps.h"
 #include "platform/pictures/PictureError.h"
 
 #include <QFile>
@@ -14,6 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnvell::platform {
 
@@ -530,15 +534,41 @@ int64_t mulDiv(int64_t a, int64_t b, int64_t c)
 
 std::vector<uint8_t> readMetafileBytes(const std::string& path)
 {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file, read with a bound: a FIFO or an endless device named
+    // like a metafile fails at once.
+    const int fd = OpenRegularFileForReading(path);
+    if (fd < 0)
         throw PictureError(pictureOpenErrorText(path));
-    if (file.size() > kMaxMetafileBytes)
+    struct stat info {};
+    std::vector<uint8_t> bytes;
+    bool tooLarge = fstat(fd, &info) != 0 || info.st_size > kMaxMetafileBytes;
+    bool failed = false;
+    if (!tooLarge) {
+        bytes.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                failed = errno != EINTR;
+                if (failed)
+                    break;
+                continue;
+            }
+            got += static_cast<size_t>(n);
+            if (got == bytes.size() && got <= static_cast<size_t>(kMaxMetafileBytes))
+                bytes.resize(std::min<size_t>(got * 2, static_cast<size_t>(kMaxMetafileBytes) + 1));
+        }
+        tooLarge = got > static_cast<size_t>(kMaxMetafileBytes);
+        bytes.resize(got);
+    }
+    close(fd);
+    if (tooLarge)
         throw PictureError(pictureTooLargeErrorText(path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (failed)
         throw PictureError(pictureOpenErrorText(path));
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return bytes;
 }
 
 } // namespace

@@ -1,0 +1,194 @@
+#include "support/TestMounts.h"
+
+#include <QFile>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tarnvell::test {
+
+namespace {
+
+constexpr long kFuseMagic = 0x65735546;
+
+// Runs a command line quietly; true when it succeeded.
+bool run(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+bool have(const char* tool)
+{
+    return run(std::string("command -v ") + tool);
+}
+
+bool isFuseMount(const std::string& point)
+{
+    struct statfs info {};
+    return statfs(point.c_str(), &info) == 0 && info.f_type == kFuseMagic;
+}
+
+bool makeImage(const std::string& image, off_t bytes)
+{
+    const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool sized = ftruncate(fd, bytes) == 0;
+    close(fd);
+    return sized;
+}
+
+} // namespace
+
+const char* kindName(TestMount::Kind kind)
+{
+    switch (kind) {
+    case TestMount::Kind::Fat:
+        return "FUSE FAT";
+    case TestMount::Kind::ExFat:
+        return "FUSE exFAT";
+    case TestMount::Kind::Tmpfs:
+        return "full tmpfs";
+    case TestMount::Kind::ReadOnly:
+        return "read-only";
+    }
+    return "?";
+}
+
+std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
+                                           const std::function<void(const std::string&)>& fill)
+{
+    std::unique_ptr<TestMount> mount(new TestMount);
+    if (geteuid() != 0) {
+        *whyNot = std::string("mounting a ") + kindName(kind) + " file system needs root";
+        return nullptr;
+    }
+    if (!mount->m_dir.isValid()) {
+        *whyNot = "no temporary folder";
+        return nullptr;
+    }
+    const std::string base = QFile::encodeName(mount->m_dir.path()).toStdString();
+    mount->m_point = base + "/mnt";
+    mkdir(mount->m_point.c_str(), 0755);
+    const std::string image = base + "/volume.img";
+
+    switch (kind) {
+    case Kind::Fat:
+        if (!have("fusefat") || !have("mkfs.vfat")) {
+            *whyNot = "fusefat or mkfs.vfat is missing (scripts/setup.sh installs them)";
+            return nullptr;
+        }
+        if (!makeImage(image, 64 << 20) || !run("mkfs.vfat '" + image + "'")) {
+            *whyNot = "mkfs.vfat failed";
+            return nullptr;
+        }
+        // fusefat returns once the mount is in place. It stores times through
+        // one time zone and reads them back through another: in UTC both agree.
+        mount->m_mounted = run("TZ=UTC fusefat -o rw+ '" + image + "' '" + mount->m_point + "'")
+            && isFuseMount(mount->m_point);
+        break;
+    case Kind::ExFat:
+        if (!have("mount.exfat-fuse") || !have("mkfs.exfat") || !have("losetup")) {
+            *whyNot = "exfat-fuse, mkfs.exfat or losetup is missing (scripts/setup.sh installs them)";
+            return nullptr;
+        }
+        if (!makeImage(image, 64 << 20) || !run("mkfs.exfat '" + image + "'")) {
+            *whyNot = "mkfs.exfat failed";
+            return nullptr;
+        }
+        // Run as root, exfat-fuse mounts a block device, so the image goes
+        // through a loop device.
+        mount->m_loop = output("losetup -f --show '" + image + "' 2>/dev/null");
+        if (mount->m_loop.empty()) {
+            *whyNot = "no loop device for the exFAT image";
+            return nullptr;
+        }
+        mount->m_mounted = run("mount.exfat-fuse '" + mount->m_loop + "' '" + mount->m_point + "'")
+            && isFuseMount(mount->m_point);
+        break;
+    case Kind::Tmpfs:
+    case Kind::ReadOnly:
+        mount->m_mounted =
+            ::mount("tarnvell-test", mount->m_point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    kind == Kind::Tmpfs ? "size=1m,mode=0755" : "size=16m,mode=0755")
+            == 0;
+        break;
+    }
+    if (!mount->m_mounted) {
+        *whyNot = std::string("mounting the ") + kindName(kind) + " file system failed";
+        return nullptr;
+    }
+    if (fill)
+        fill(mount->folder());
+    if (kind == Kind::ReadOnly
+        && ::mount(nullptr, mount->m_point.c_str(), nullptr,
+                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
+            != 0) {
+        *whyNot = "remounting read-only failed";
+        return nullptr;
+    }
+    return mount;
+}
+
+void TestMount::unmount()
+{
+    if (m_mounted) {
+        sync();
+        if (umount2(m_point.c_str(), 0) != 0 && !run("fusermount -u '" + m_point + "'")
+            && !run("fusermount3 -u '" + m_point + "'"))
+            umount2(m_point.c_str(), MNT_DETACH);
+        m_mounted = false;
+    }
+    if (!m_loop.empty()) {
+        // Detaching a loop device still in use (after a lazy unmount) marks it
+        // to go once free.
+        run("losetup -d '" + m_loop + "'");
+        m_loop.clear();
+    }
+}
+
+TestMount::~TestMount()
+{
+    unmount();
+}
+
+int runInChild(const std::function<int()>& body, unsigned watchdogSeconds)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(watchdogSeconds);
+        _exit(body());
+    }
+    if (child < 0)
+        return 255;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    if (WIFSIGNALED(status))
+        return -WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+} // namespace tarnvell::test

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarnvell::test {
+
+// A real file system mounted for one test under its own temporary folder, so
+// tests running side by side never share a mount point. The destructor
+// unmounts (lazily if it must) and removes image, loop device and folder, on
+// every way out of the test.
+class TestMount {
+public:
+    enum class Kind {
+        Fat,      // a FAT image through FUSE (fusefat)
+        ExFat,    // an exFAT image through FUSE (exfat-fuse, on a loop device)
+        Tmpfs,    // a 1 MiB tmpfs, easily filled
+        ReadOnly, // a tmpfs remounted read-only after fill() has run
+    };
+
+    // Mounts a file system of the kind; nullptr with the reason in whyNot when
+    // this machine cannot (not root, tools missing).
+    static std::unique_ptr<TestMount> make(Kind kind, std::string* whyNot,
+                                           const std::function<void(const std::string&)>& fill = {});
+    ~TestMount();
+    TestMount(const TestMount&) = delete;
+    TestMount& operator=(const TestMount&) = delete;
+
+    // The mount point with a final "/".
+    std::string folder() const { return m_point + "/"; }
+    std::string path(const std::string& name) const { return folder() + name; }
+
+private:
+    TestMount() = default;
+    void unmount();
+
+    QTemporaryDir m_dir;
+    std::string m_point;
+    std::string m_loop;
+    bool m_mounted = false;
+};
+
+const char* kindName(TestMount::Kind kind);
+
+// Runs the body in a child process and returns its exit status (0 to 255), or
+// minus the signal that ended it. A watchdog ends a child that is still busy
+// after a generous time, so a body that blocks fails the test instead of
+// hanging the suite.
+int runInChild(const std::function<int()>& body, unsigned watchdogSeconds = 60);
+
+} // namespace tarnvell::test
