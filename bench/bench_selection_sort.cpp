@@ -146,7 +146,7 @@ bool benchmark(int count, int rounds, Figures& figures)
     QApplication::processEvents();
 
     const auto select = [&](const std::vector<std::string>& paths, bool listSorts) {
-        form.ListBox1->setSorted(listSorts);
+        form.ListBox1->entries().setSorted(listSorts);
         dialog.queueSelection(paths);
         return millisecondsOf([&] { form.Button1Click(); });
     };
@@ -166,17 +166,17 @@ bool benchmark(int count, int rounds, Figures& figures)
 
         list::SortOrders sorts(form.state(), form);
         figures.add("keys, size", millisecondsOf([&] {
-                        form.ListBox2->clear();
+                        form.ListBox2->entries().clear();
                         sorts.MakeSizeKeys();
                     }));
         figures.add("keys, date", millisecondsOf([&] {
-                        form.ListBox2->clear();
+                        form.ListBox2->entries().clear();
                         sorts.MakeDateKeys();
                     }));
         // The order's own work without the list controls: ranks of the date keys,
         // the exact exchange-sort order with the key list, and the same for names.
-        const std::vector<std::string> dateKeys = form.ListBox2->items();
-        const std::vector<std::string> names = form.ListBox1->items();
+        const std::vector<std::string> dateKeys = form.ListBox2->entries().items();
+        const std::vector<std::string> names = form.ListBox1->entries().items();
         std::vector<int> ranks;
         std::vector<int> keySlots;
         figures.add("  date key ranks alone", millisecondsOf([&] {
@@ -206,13 +206,13 @@ bool benchmark(int count, int rounds, Figures& figures)
         // A drag of the first entry to the last, then an exclusion of the first.
         ui::ListBoxControl& list = *form.ListBox1;
         figures.add("drag, first to last", millisecondsOf([&] {
-                        list.setSelectedIndex(0);
+                        list.entries().setSelectedIndex(0);
                         const QPoint top = list.visualRect(list.model()->index(0, 0)).center();
                         form.ListBox1MD(Qt::LeftButton, Qt::NoModifier, top);
-                        list.setSelectedIndex(count - 1);
+                        list.entries().setSelectedIndex(count - 1);
                         form.ListBox1Click();
                     }));
-        if (list.item(count - 1) == list.item(0))
+        if (list.entries().item(count - 1) == list.entries().item(0))
             return fail("the drag did nothing");
         figures.add("exclusion of the first entry", millisecondsOf([&] {
                         form.state().ClickIndex = 0;

@@ -2,6 +2,7 @@
 
 #include "list/FileSelection.h"
 #include "platform/OpenFileDialog.h"
+#include "platform/Paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,12 +94,12 @@ GivenFilesCheck checkGivenFiles(const std::vector<std::string>& paths,
             check.files.push_back(path);
     }
     if (check.problem.empty() && !check.files.empty()) {
-        const std::string folder = folderOf(check.files.front());
+        const std::string folder = platform::folderOf(check.files.front());
         for (const std::string& file : check.files) {
-            if (folderOf(file) != folder) {
+            if (platform::folderOf(file) != folder) {
                 check.problem = "選択できるのは一つのフォルダー内のファイルだけです。"
                                 "何も選択しませんでした。\n"
-                                + folder + "\n" + folderOf(file);
+                                + folder + "\n" + platform::folderOf(file);
                 break;
             }
         }
@@ -152,7 +153,7 @@ bool selectGivenFiles(core::JobState& state, core::MainView& view, platform::Mes
     if (check.files.empty())
         return false;
     GivenFilesDialog dialog(check.files);
-    FileSelection(state, view, dialog, boxes).Button1Click();
+    FileSelection(state, view, dialog, boxes).chooseFiles();
     return true;
 }
 

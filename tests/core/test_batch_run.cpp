@@ -517,7 +517,7 @@ TEST_F(Run, StampingARenamedLinkNeverTouchesWhatItPointsAt)
     select({"link.txt", "zero.txt"});
     state.StampMode = 2;
 
-    run.Button3Click();
+    run.execute();
 
     // The links bear their new names; stamping them fails in the box.
     struct stat info {};

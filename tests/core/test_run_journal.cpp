@@ -140,7 +140,7 @@ protected:
     {
         state.Mode = mode;
         state.DestFolder = dest;
-        run.Button3Click();
+        run.execute();
     }
 
     const RunReport& report() const { return recorder.report(); }

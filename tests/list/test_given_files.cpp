@@ -100,7 +100,7 @@ TEST_P(GivenFiles, AreSelectedByTheDialogsRulesOrRefusedWithAMessage)
     earlierDialog.queueSelection({temp.path("earlier.txt")});
     temp.write("earlier.txt", "x");
     tarnvell::list::FileSelection(window.state, window.view, earlierDialog, window.boxes)
-        .Button1Click();
+        .chooseFiles();
     const Outcome before = window.outcome();
 
     std::vector<std::string> paths;
@@ -140,7 +140,7 @@ TEST_P(GivenFiles, AreSelectedByTheDialogsRulesOrRefusedWithAMessage)
     }
     dialog.queueSelection(full);
     tarnvell::list::FileSelection(byDialog.state, byDialog.view, dialog, byDialog.boxes)
-        .Button1Click();
+        .chooseFiles();
 
     EXPECT_TRUE(selected);
     EXPECT_EQ(window.outcome(), byDialog.outcome());

@@ -13,7 +13,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/Desktop.h"
 #include "ui/HelpWindow.h"
-#include "ui/DriveComboBox.h"
+#include "ui/controls/DriveComboBox.h"
 #include "ui/Getdir.h"
 #include "ui/Renname1.h"
 

@@ -48,11 +48,11 @@ protected:
 
     void selectFiles(const std::vector<std::string>& names)
     {
-        form->ListBox1->clear();
+        form->ListBox1->entries().clear();
         for (const std::string& name : names) {
             if (!exists(files.path(name)))
                 files.write(name, name);
-            form->ListBox1->add(name);
+            form->ListBox1->entries().add(name);
         }
         state().FileCount = static_cast<int32_t>(names.size());
         state().SourceFolder = files.folder();
@@ -225,7 +225,7 @@ TEST_F(RunSupportTest, ALongRunOnASlowDiskStaysAliveAndStopsFromTheProgressDispl
     EXPECT_TRUE(exists(files.path(names[static_cast<size_t>(report.done)])));
     EXPECT_EQ(resultLine().left(7), "中止しました。");
     // The clean-up of a finished run.
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->ListBox1->entries().count(), 0);
     EXPECT_EQ(state().FileCount, 0);
     EXPECT_FALSE(form->Button3->isEnabled());
     // The click made during the run was thrown away.

@@ -46,7 +46,7 @@ TEST(RunTargetName, EveryBoxAndTheEndShowTheNameOfTheFileInQuestion)
     boxes.form = &form;
     form.show();
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
-        form.ListBox1->add(name);
+        form.ListBox1->entries().add(name);
     form.state().FileCount = 4;
     form.state().SourceFolder = files.folder();
     // The folder and count displays enable the execute button.
