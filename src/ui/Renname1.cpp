@@ -223,11 +223,17 @@ void TForm1::createControls()
     Label4 = makeLabel(GroupBox1, QStringLiteral("拡張子部"), 44, 104, kYellow, bold15);
     Memo1 = makeMemo(GroupBox1, QStringLiteral("Memo1"), {124, 32, 89, 25},
                      QStringLiteral("ファイル名頭部"), true, false);
+    // One-line fields: a long name part or extension scrolls sideways and is used
+    // whole, never cut where a wrapped line would end.
+    Memo1->setWordWrap(false);
+    Memo1->setWantReturns(false);
     Memo2 = makeMemo(GroupBox1, QStringLiteral("Memo2"), {124, 64, 49, 25},
                      QStringLiteral("数値部桁数"), true, true);
     Memo2->setFocusPolicy(Qt::ClickFocus);
     Memo3 = makeMemo(GroupBox1, QStringLiteral("Memo3"), {124, 100, 89, 25},
                      QStringLiteral("拡張子名"), true, false);
+    Memo3->setWordWrap(false);
+    Memo3->setWantReturns(false);
     UpDown1 = new UpDownControl(1, 8, 4, GroupBox1);
     UpDown1->setGeometry(184, 64, 37, 29);
 

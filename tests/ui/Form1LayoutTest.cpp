@@ -160,8 +160,15 @@ TEST_F(LayoutTest, LayoutFlagsOfTheFieldsAndTheRangesOfTheSpinners)
         EXPECT_FALSE(form->findChild<ui::MemoField*>(editable)->isReadOnly()) << editable;
     EXPECT_FALSE(form->Memo8->wordWrap());
     EXPECT_FALSE(form->Memo8->wantReturns());
-    EXPECT_TRUE(form->Memo1->wordWrap());
-    EXPECT_TRUE(form->Memo1->wantReturns());
+    // The name part and the extension are one-line fields: used whole.
+    for (const char* oneLine : {"Memo1", "Memo3"}) {
+        EXPECT_FALSE(form->findChild<ui::MemoField*>(oneLine)->wordWrap()) << oneLine;
+        EXPECT_FALSE(form->findChild<ui::MemoField*>(oneLine)->wantReturns()) << oneLine;
+    }
+    for (const char* memoDefaults : {"Memo6", "Memo9"}) {
+        EXPECT_TRUE(form->findChild<ui::MemoField*>(memoDefaults)->wordWrap()) << memoDefaults;
+        EXPECT_TRUE(form->findChild<ui::MemoField*>(memoDefaults)->wantReturns()) << memoDefaults;
+    }
     EXPECT_EQ(form->Memo5->palette().color(QPalette::Base), QColor(192, 192, 192));
     EXPECT_EQ(form->Memo8->palette().color(QPalette::Base), QColor(192, 192, 192));
     EXPECT_EQ(form->ClientArea->palette().color(QPalette::Window), QColor(0, 128, 128));

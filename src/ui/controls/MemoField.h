@@ -38,6 +38,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A field that takes no Enter takes no line breaks from the clipboard either.
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     // Start and length of the first shown line inside the first paragraph.
