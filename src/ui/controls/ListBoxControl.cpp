@@ -146,9 +146,17 @@ void ListBoxControl::mousePressEvent(QMouseEvent* event)
     QListWidget::mousePressEvent(event);
     const QPoint position = event->position().toPoint();
     const QModelIndex under = indexAt(position);
-    if (under.isValid() && currentRow() != under.row())
-        setCurrentRow(under.row());
+    if (under.isValid())
+        selectEntryUnder(under);
     emit mousePressed(event->button(), event->modifiers(), position);
+}
+
+void ListBoxControl::selectEntryUnder(const QModelIndex& under)
+{
+    // Ctrl on the selected entry would leave the list with none selected, which
+    // nothing could act on: the entry under the pointer is always the selection.
+    if (currentRow() != under.row() || !selectionModel()->isSelected(under))
+        setCurrentRow(under.row(), QItemSelectionModel::ClearAndSelect);
 }
 
 void ListBoxControl::mouseReleaseEvent(QMouseEvent* event)
@@ -156,11 +164,14 @@ void ListBoxControl::mouseReleaseEvent(QMouseEvent* event)
     QListWidget::mouseReleaseEvent(event);
     // Qt reports a click only when the button comes up on the pressed entry; the
     // list reports every release over an entry, which then becomes the selection.
+    // Only the left button clicks: a release of another button neither moves an
+    // entry nor asks for its information.
     const QModelIndex under = indexAt(event->position().toPoint());
     if (!under.isValid())
         return;
-    if (currentRow() != under.row())
-        setCurrentRow(under.row());
+    selectEntryUnder(under);
+    if (event->button() != Qt::LeftButton)
+        return;
     emit clickedEntry();
 }
 
