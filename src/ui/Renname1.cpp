@@ -312,6 +312,11 @@ void TForm1::createControls()
     underlined17.setUnderline(true);
     Label9 = makeLabel(Panel1, QStringLiteral("ﾀｲﾑｽﾀﾝﾌﾟ"), 12, 112, kBlue, underlined17);
     Label10 = makeLabel(Panel1, QStringLiteral("Label10"), 16, 154, kRed, red17);
+    // Border width 4: the panel's client area, where its labels are placed,
+    // begins 4 px inside its edge.
+    Panel1->setContentsMargins(4, 4, 4, 4);
+    for (QLabel* label : {Label11, Label7, Label8, Label9, Label10})
+        label->move(label->pos() + Panel1->contentsRect().topLeft());
 
     RadioGroup2 = new RadioGroup(QStringLiteral(" ソート "),
                                  {QStringLiteral("OFF"), QStringLiteral("Ｆ名正順"),
@@ -328,6 +333,7 @@ void TForm1::createControls()
 
     // GroupBox5: given date and time. Its hint is never shown.
     GroupBox5 = makeGroup(form, QStringLiteral("日時指定"), {640, 276, 141, 165}, kYellow);
+    setUnshownHint(GroupBox5, QStringLiteral("タイムスタンプ指定"));
     Label12 = makeLabel(GroupBox5, QStringLiteral("yy/mm/dd＝"), 8, 32, kYellow, bold15);
     Label13 = makeLabel(GroupBox5, QStringLiteral("hh:mm:ss＝"), 12, 96, kYellow, bold15);
     Memo10 = makeMemo(GroupBox5, QStringLiteral("Memo10"), {16, 56, 105, 25},

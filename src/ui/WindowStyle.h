@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
+#include <QObject>
 #include <QString>
+#include <QWidget>
 
 namespace tarnvell::ui {
 
@@ -27,6 +30,22 @@ inline QFont pixelFont(int pixels, bool bold, const QString& family = kJapaneseF
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+// A hint that a control carries but never shows, as for controls whose hints
+// are off; hovering over it or over a child without a hint of its own shows none.
+inline void setUnshownHint(QWidget* widget, const QString& hint)
+{
+    class HintSilencer : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            return event->type() == QEvent::ToolTip;
+        }
+    };
+    widget->setToolTip(hint);
+    widget->installEventFilter(new HintSilencer(widget));
 }
 
 } // namespace tarnvell::ui
