@@ -20,7 +20,10 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+        // Never shorter than the font: at the designed 15 px the descenders of
+        // one row would touch the next row's text.
+        const int fitting = option.fontMetrics.height() + 2;
+        return {QStyledItemDelegate::sizeHint(option, index).width(), std::max(m_height, fitting)};
     }
 
 private:
