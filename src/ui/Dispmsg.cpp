@@ -105,6 +105,7 @@ void TForm3::createControls()
         control->setToolTip(hint);
         control->setAutoDefault(false);
         control->setDefault(false);
+        pressOnEnter(control);
         return control;
     };
 

@@ -95,6 +95,8 @@ void TForm2::buildControls()
     m_bitBtn2 = new QPushButton(abortGlyph(style()), QStringLiteral("中止"), this);
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     m_bitBtn2->setGeometry(220, 90, 81, 31);
+    pressOnEnter(m_bitBtn1);
+    pressOnEnter(m_bitBtn2);
 
     // An empty teal strip: the right margin of the window.
     m_panel1 = new QFrame(this);

@@ -108,6 +108,7 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, const QRect& ge
     setTextColour(button, colour);
     button->setToolTip(hint);
     button->setAutoDefault(false);
+    pressOnEnter(button);
     return button;
 }
 
