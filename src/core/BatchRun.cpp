@@ -107,6 +107,12 @@ private:
 
 void BatchRun::execute()
 {
+    // A typed date and time that does not read is found before anything is
+    // touched: found at the first stamp, it would end the run with part of the
+    // batch done and the list still naming files that are gone.
+    if (m_state.Mode != ModeDelete && m_state.StampMode == StampGivenTime)
+        static_cast<void>(platform::StrToDateTime(m_view.firstLine(Field::Memo10) + " "
+                                                  + m_view.firstLine(Field::Memo11)));
     CheckDestFolder();
     if (m_state.DestStatus < 0)
         return;

@@ -22,8 +22,8 @@ public:
     {
     }
 
-    // Throws platform::ConvertError when a typed date and time cannot be read
-    // (the run then ends after the entry being stamped, without the reset).
+    // Throws platform::ConvertError when the typed date and time of StampMode 3
+    // cannot be read; it is read first, so the run then touches nothing.
     void execute(); // Button3Click
     void CheckDestFolder();
     void StampFile(const std::string& path);

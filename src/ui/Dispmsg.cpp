@@ -66,11 +66,12 @@ void TForm3::createControls()
         palette.setColor(QPalette::Text, Qt::black);
         palette.setColor(QPalette::Base, Qt::white);
         control->setPalette(palette);
-        control->setWordWrap(false);
-        control->setWantReturns(false);
         control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         control->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         if (centred) {
+            // The pixel sizes keep the memo defaults: word wrap, Enter accepted.
+            control->setWordWrap(false);
+            control->setWantReturns(false);
             control->setCentred(true);
             control->setFocusPolicy(Qt::ClickFocus);
         } else {
@@ -89,6 +90,7 @@ void TForm3::createControls()
         control->setToolTip(hint);
         control->setAutoDefault(false);
         control->setDefault(false);
+        pressOnEnter(control);
         return control;
     };
 

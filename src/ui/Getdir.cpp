@@ -88,6 +88,8 @@ void TForm2::buildControls()
     m_bitBtn2 = new QPushButton(abortGlyph(style()), QStringLiteral("中止"), this);
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     m_bitBtn2->setGeometry(220, 90, 81, 31);
+    pressOnEnter(m_bitBtn1);
+    pressOnEnter(m_bitBtn2);
 
     // An empty teal strip: the right margin of the window.
     m_panel1 = new QFrame(this);
@@ -153,10 +155,20 @@ void TForm2::DirectoryListBox1DClick()
         m_chosenFolder += '/';
     m_edit1->setText(QFile::decodeName(QByteArray::fromStdString(
         platform::MinimizeName(m_chosenFolder, font(), DisplayWidth))));
+    m_shownFolder = m_edit1->text();
 }
 
 void TForm2::BitBtn1Click()
 {
+    // A full path typed over the display names the destination, also a folder
+    // that does not exist yet: the run offers to create it before it copies or
+    // moves anything. Any other text typed there is not a folder and is ignored.
+    const QString typed = m_edit1->text().trimmed();
+    if (typed != m_shownFolder && typed.startsWith(QLatin1Char('/'))) {
+        m_chosenFolder = QFile::encodeName(typed).toStdString();
+        if (m_chosenFolder.back() != '/')
+            m_chosenFolder += '/';
+    }
     m_host.setEdit1Text(m_chosenFolder);
     hide();
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QString>
 
 #include <functional>
 #include <string>
@@ -77,6 +78,8 @@ private:
     void onFolderChanged();
     void onItemDoubleClicked(QListWidgetItem* item);
 
+    // The chosen folder as the display last showed it; other text there was typed.
+    QString m_shownFolder;
     FolderWindowHost& m_host;
     platform::Volumes& m_volumes;
     platform::MessageBoxes& m_boxes;

@@ -68,6 +68,7 @@ struct Font {
 
 constexpr Font kParentFont{};
 constexpr Font kBold15{15, true};
+constexpr int kPanelBorder = 4;
 
 // Minimum, maximum and design position of a scroll bar or up-down.
 struct Range {
@@ -130,9 +131,9 @@ const ControlRow kForm1Layout[] = {
     {&TForm1::Label2,      "Label2",       Kind::Label,      "GroupBox1", {24, 36, 86, 15},       "ファイル名部",      "",                       kBold15,                                    kYellow, kNone,   None},
     {&TForm1::Label3,      "Label3",       Kind::Label,      "GroupBox1", {16, 72, 96, 15},       "数値名部桁数",      "",                       kBold15,                                    kYellow, kNone,   None},
     {&TForm1::Label4,      "Label4",       Kind::Label,      "GroupBox1", {44, 104, 64, 15},      "拡張子部",          "",                       kBold15,                                    kYellow, kNone,   None},
-    {&TForm1::Memo1,       "Memo1",        Kind::Memo,       "GroupBox1", {124, 32, 89, 25},      "Memo1",            "ファイル名頭部",          kBold15,                                    kBlack,  kNone,   Centred},
+    {&TForm1::Memo1,       "Memo1",        Kind::Memo,       "GroupBox1", {124, 32, 89, 25},      "Memo1",            "ファイル名頭部",          kBold15,                                    kBlack,  kNone,   Centred | NoWordWrap | NoReturns},
     {&TForm1::Memo2,       "Memo2",        Kind::Memo,       "GroupBox1", {124, 64, 49, 25},      "Memo2",            "数値部桁数",              kBold15,                                    kBlack,  kNone,   Centred | ReadOnly | NoTabStop},
-    {&TForm1::Memo3,       "Memo3",        Kind::Memo,       "GroupBox1", {124, 100, 89, 25},     "Memo3",            "拡張子名",                kBold15,                                    kBlack,  kNone,   Centred},
+    {&TForm1::Memo3,       "Memo3",        Kind::Memo,       "GroupBox1", {124, 100, 89, 25},     "Memo3",            "拡張子名",                kBold15,                                    kBlack,  kNone,   Centred | NoWordWrap | NoReturns},
     {&TForm1::UpDown1,     "UpDown1",      Kind::UpDown,     "GroupBox1", {184, 64, 37, 29},      "",                 "",                       kParentFont,                                kNone,   kNone,   None, {1, 8, 4}},
 
     // Inside GroupBox2: start value and step.
@@ -265,7 +266,11 @@ void applyRow(const ControlRow& row, QWidget* control)
         // Labels size themselves to their text from their top-left corner.
         control->setFont(fontOf(row.font));
         setTextColour(control, row.colour);
-        control->move(row.rect.topLeft());
+        // Inside a panel the place counts from its client area, inside its border.
+        QPoint origin;
+        if (auto* panel = qobject_cast<QFrame*>(control->parentWidget()))
+            origin = panel->contentsRect().topLeft();
+        control->move(row.rect.topLeft() + origin);
         control->adjustSize();
         return;
     }
@@ -274,8 +279,12 @@ void applyRow(const ControlRow& row, QWidget* control)
     if (row.colour.isValid())
         setTextColour(control, row.colour);
     control->setGeometry(row.rect);
-    if (*row.hint != '\0' && !(row.flags & HintNotShown))
-        control->setToolTip(QString::fromUtf8(row.hint));
+    if (*row.hint != '\0') {
+        if (row.flags & HintNotShown)
+            setUnshownHint(control, QString::fromUtf8(row.hint));
+        else
+            control->setToolTip(QString::fromUtf8(row.hint));
+    }
     if (row.flags & NoTabStop)
         control->setFocusPolicy(Qt::ClickFocus);
 
@@ -285,6 +294,7 @@ void applyRow(const ControlRow& row, QWidget* control)
         break;
     case Kind::PushButton:
         static_cast<QPushButton*>(control)->setAutoDefault(false);
+        pressOnEnter(static_cast<QPushButton*>(control));
         break;
     case Kind::Memo: {
         auto* memo = static_cast<MemoField*>(control);
@@ -305,6 +315,8 @@ void applyRow(const ControlRow& row, QWidget* control)
     case Kind::Panel: {
         auto* panel = static_cast<QFrame*>(control);
         panel->setFrameShape(QFrame::NoFrame);
+        // Its border is 4 px wide: the labels inside start 4 px in.
+        panel->setContentsMargins(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
         paintBackground(panel, row.background);
         break;
     }

@@ -1,9 +1,18 @@
 #pragma once
 
 #include <QColor>
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QFont>
+#include <QObject>
+#include <QPainter>
 #include <QPalette>
+#include <QPolygonF>
 #include <QString>
+#include <QWidget>
+
+#include <algorithm>
 
 class QWidget;
 
@@ -47,5 +56,103 @@ void setTextColour(QWidget* widget, const QColor& colour);
 
 // A widget that fills its whole area with the colour.
 void paintBackground(QWidget* widget, const QColor& colour);
+// The mark of the control that has the keyboard focus, for controls whose
+// platform look shows none: a ring just inside the given rectangle.
+inline void drawFocusRing(QPainter& painter, const QRect& rect, const QPalette& palette)
+{
+    constexpr int kRingWidth = 2;
+    // Black shows on the teal window as well as inside the white fields.
+    Q_UNUSED(palette);
+    QPen pen(Qt::black, kRingWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect).adjusted(kRingWidth / 2.0, kRingWidth / 2.0,
+                                           -kRingWidth / 2.0, -kRingWidth / 2.0));
+    painter.restore();
+}
+
+// Arrows and glyphs of a small control drawn black, whatever text colour the
+// group around it uses (aqua arrows on light grey buttons can hardly be seen);
+// a disabled control keeps the greyed look of the style.
+inline void setLegibleArrows(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::ButtonText, Qt::black);
+        palette.setColor(group, QPalette::WindowText, Qt::black);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    widget->setPalette(palette);
+}
+
+// Enter on a focused button presses it, as Space does.
+inline void pressOnEnter(QAbstractButton* button)
+{
+    class EnterPresses : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                return false;
+            auto* pressed = static_cast<QAbstractButton*>(watched);
+            if (pressed->isEnabled())
+                pressed->click();
+            return true;
+        }
+    };
+    button->installEventFilter(new EnterPresses(button));
+}
+
+// A filled arrow head centred in the rectangle, large enough to be read on the
+// small arrow buttons of the spinner and the scroll bars.
+inline void drawLegibleArrow(QPainter& painter, const QRect& rect, Qt::ArrowType direction,
+                             const QColor& colour)
+{
+    const bool vertical = direction == Qt::UpArrow || direction == Qt::DownArrow;
+    const qreal across = vertical ? rect.width() : rect.height();
+    const qreal along = vertical ? rect.height() : rect.width();
+    // As wide as the button allows, half as deep as wide.
+    const qreal base = std::max(4.0, std::min(across * 0.6, along * 1.6));
+    // An arrow pointing up, turned to its direction about the centre.
+    const QPolygonF up({QPointF(-base / 2, base / 4), QPointF(base / 2, base / 4),
+                        QPointF(0, -base / 4)});
+    qreal angle = 0;
+    switch (direction) {
+    case Qt::DownArrow: angle = 180; break;
+    case Qt::LeftArrow: angle = 270; break;
+    case Qt::RightArrow: angle = 90; break;
+    default: break;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(QRectF(rect).center());
+    painter.rotate(angle);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(up);
+    painter.restore();
+}
+
+// A hint that a control carries but never shows, as for controls whose hints
+// are off; hovering over it or over a child without a hint of its own shows none.
+inline void setUnshownHint(QWidget* widget, const QString& hint)
+{
+    class HintSilencer : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            return event->type() == QEvent::ToolTip;
+        }
+    };
+    widget->setToolTip(hint);
+    widget->installEventFilter(new HintSilencer(widget));
+}
 
 } // namespace tarnvell::ui

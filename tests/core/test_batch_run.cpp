@@ -488,7 +488,7 @@ TEST_F(Run, GivenTimeStampAndAYearOutOfRange)
               "2001-02-03T04:05:06");
 }
 
-TEST_F(Run, UnreadableGivenDateEndsTheRunAfterTheFirstEntry)
+TEST_F(Run, UnreadableGivenDateStopsTheRunBeforeAnyFileIsTouched)
 {
     select({"a.txt", "b.txt"});
     state.StampMode = 3;
@@ -501,7 +501,8 @@ TEST_F(Run, UnreadableGivenDateEndsTheRunAfterTheFirstEntry)
     } catch (const tarnvell::platform::ConvertError& error) {
         EXPECT_EQ(error.message(), "'2001/13/45 x' は日付または時刻ではありません");
     }
-    EXPECT_TRUE(exists(dir.path("p0000.txt")));
+    EXPECT_TRUE(exists(dir.path("a.txt")));
+    EXPECT_FALSE(exists(dir.path("p0000.txt")));
     EXPECT_TRUE(exists(dir.path("b.txt")));
     expectNoReset(2);
 }

@@ -82,6 +82,16 @@ TEST(Form3, CreatedHiddenWithItsCaptionTextsAndDesignLayout)
     // Name, size, date and time are not tab stops; the pixel sizes are.
     EXPECT_EQ(form.Memo1->focusPolicy(), Qt::ClickFocus);
     EXPECT_EQ(form.Memo5->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    // Name, size, date and time are one-line fields; the pixel sizes keep the
+    // memo defaults.
+    for (const tarnvell::ui::MemoField* oneLine : {form.Memo1, form.Memo2, form.Memo3, form.Memo4}) {
+        EXPECT_FALSE(oneLine->wordWrap());
+        EXPECT_FALSE(oneLine->wantReturns());
+    }
+    for (const tarnvell::ui::MemoField* memoDefaults : {form.Memo5, form.Memo6}) {
+        EXPECT_TRUE(memoDefaults->wordWrap());
+        EXPECT_TRUE(memoDefaults->wantReturns());
+    }
 }
 
 TEST(Form3, ScaledToTheScreenDensityWhenCreated)

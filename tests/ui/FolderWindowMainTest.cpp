@@ -6,8 +6,10 @@
 #include "support/TestEnvironment.h"
 #include "ui/controls/DirectoryListBox.h"
 #include "ui/controls/EditField.h"
+#include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -183,17 +185,64 @@ TEST_F(FolderWindowMainTest, AFolderNameThatIsNotUtf8ReachesTheDestinationByteFo
     EXPECT_EQ(state().DestFolder, inside(name + "/"));
 }
 
-TEST_F(FolderWindowMainTest, TextTypedIntoTheDisplayIsNeverUsed)
+struct TypedFolderCase {
+    const char* what;
+    const char* typed; // relative to the test's root where it starts with "@"
+    const char* expected; // likewise; "dest/" is the folder chosen in the list
+};
+
+TEST_F(FolderWindowMainTest, AFullPathTypedIntoTheDisplayIsTheDestination)
 {
+    const TypedFolderCase cases[] = {
+        {"a new folder", "@new", "@new/"},
+        {"a new folder with its slash", "@dest/2024 夏/", "@dest/2024 夏/"},
+        {"an existing folder", "@other", "@other/"},
+        {"not a full path", "typed/elsewhere", "@dest/"},
+        {"nothing typed", nullptr, "@dest/"},
+    };
+    const auto resolve = [this](const char* text) {
+        const std::string s(text);
+        return s[0] == '@' ? m_root + "/" + s.substr(1) : s;
+    };
+    for (const TypedFolderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->setEdit1Text(""); // each case hands over a change
+        form->CopyC2Click();
+        form->Button2Click();
+        choose(inside("other"));
+        choose(inside("dest"));
+        if (c.typed != nullptr) {
+            form2->Edit1()->setFocus();
+            form2->Edit1()->selectAll();
+            form2->Edit1()->insert(QString::fromStdString(resolve(c.typed)));
+        }
+        QTest::keyClick(form2->Edit1(), Qt::Key_Return);
+        EXPECT_FALSE(form2->isVisible());
+        EXPECT_EQ(state().DestFolder, resolve(c.expected));
+    }
+}
+
+TEST_F(FolderWindowMainTest, ARunIntoATypedNewFolderOffersToCreateItFirst)
+{
+    TempFolder files;
+    files.write("a.jpg", "a");
     form->CopyC2Click();
     form->Button2Click();
     choose(inside("dest"));
-    form2->Edit1()->setFocus();
-    form2->Edit1()->selectAll();
-    QTest::keyClicks(form2->Edit1(), QStringLiteral("/typed/elsewhere/"));
-    QTest::keyClick(form2->Edit1(), Qt::Key_Return);
-    EXPECT_FALSE(form2->isVisible());
-    EXPECT_EQ(state().DestFolder, inside("dest/"));
+    form2->Edit1()->setText(QString::fromStdString(inside("new")));
+    clickOk();
+    form->ListBox1->add("a.jpg");
+    state().FileCount = 1;
+    state().SourceFolder = files.folder();
+    form->setFirstLine(core::Field::Memo6, "1");
+    form->N1Click();
+    boxes.answers({platform::MsgResult::Yes, platform::MsgResult::Ok});
+
+    form->Button3->click();
+
+    ASSERT_GE(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], inside("new/") + " は有りません。作成しますか？。");
+    EXPECT_EQ(readFile(inside("new/") + "0000."), "a");
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <optional>
 
@@ -63,7 +65,8 @@ const ControlRow kRows[] = {
     {"Panel1", "ClientArea", {276, 96, 105, 205}, nullptr, "", 0, false, {}},
     {"RadioGroup2", "ClientArea", {160, 88, 105, 217}, " ソート ", "ソート条件指定", 15, true,
      aqua},
-    {"GroupBox5", "ClientArea", {640, 276, 141, 165}, "日時指定", "", 15, true, yellow},
+    {"GroupBox5", "ClientArea", {640, 276, 141, 165}, "日時指定", "タイムスタンプ指定", 15, true,
+     yellow},
     {"Edit2", "ClientArea", {556, 392, 73, 26}, "Edit2", "", 18, false, black, false},
     {"Memo6", "ClientArea", {88, 88, 57, 25}, nullptr, "", 17, true, black},
     {"Label2", "GroupBox1", {24, 36, 86, 15}, "ファイル名部", "", 15, true, yellow},
@@ -131,9 +134,13 @@ TEST_F(LayoutTest, EveryControlIsWhereTheLayoutPutsItWithItsTextHintFontAndColou
         ASSERT_NE(widget, nullptr);
         ASSERT_NE(widget->parentWidget(), nullptr);
         EXPECT_EQ(widget->parentWidget()->objectName(), row.parent);
+        // Places are in the parent's client area; a panel's border width moves it in.
+        const QPoint client = QString(row.parent) == "Panel1"
+            ? widget->parentWidget()->contentsRect().topLeft()
+            : QPoint();
         if (qobject_cast<const QLabel*>(widget) != nullptr
             && !QString(row.name).startsWith("Image")) {
-            EXPECT_EQ(widget->pos(), row.geometry.topLeft());
+            EXPECT_EQ(widget->pos(), row.geometry.topLeft() + client);
         } else {
             EXPECT_EQ(widget->geometry(), row.geometry);
         }
@@ -152,6 +159,27 @@ TEST_F(LayoutTest, EveryControlIsWhereTheLayoutPutsItWithItsTextHintFontAndColou
     }
 }
 
+TEST_F(LayoutTest, StatusPanelHasABorderWidthOfFour)
+{
+    EXPECT_EQ(form->Panel1->contentsRect(), QRect(4, 4, 97, 197));
+    EXPECT_EQ(form->Label11->pos(), QPoint(16, 12));
+}
+
+TEST_F(LayoutTest, OnlyHintsMarkedShownAreShown)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const auto hoverShowsHint = [](QWidget* widget) {
+        const QPoint inside(widget->width() / 2, widget->height() - 3);
+        QHelpEvent event(QEvent::ToolTip, inside, widget->mapToGlobal(inside));
+        QApplication::sendEvent(widget, &event);
+        return QToolTip::isVisible();
+    };
+    EXPECT_FALSE(hoverShowsHint(form->GroupBox5));
+    EXPECT_FALSE(hoverShowsHint(form->Label12)); // inside GroupBox5, no hint of its own
+    EXPECT_TRUE(hoverShowsHint(form->Memo10));
+}
+
 TEST_F(LayoutTest, LayoutFlagsOfTheFieldsAndTheRangesOfTheSpinners)
 {
     for (const char* readOnly : {"Memo5", "Memo2", "Memo4", "Memo7", "Memo8"})
@@ -160,8 +188,15 @@ TEST_F(LayoutTest, LayoutFlagsOfTheFieldsAndTheRangesOfTheSpinners)
         EXPECT_FALSE(form->findChild<ui::MemoField*>(editable)->isReadOnly()) << editable;
     EXPECT_FALSE(form->Memo8->wordWrap());
     EXPECT_FALSE(form->Memo8->wantReturns());
-    EXPECT_TRUE(form->Memo1->wordWrap());
-    EXPECT_TRUE(form->Memo1->wantReturns());
+    // The name part and the extension are one-line fields: used whole.
+    for (const char* oneLine : {"Memo1", "Memo3"}) {
+        EXPECT_FALSE(form->findChild<ui::MemoField*>(oneLine)->wordWrap()) << oneLine;
+        EXPECT_FALSE(form->findChild<ui::MemoField*>(oneLine)->wantReturns()) << oneLine;
+    }
+    for (const char* memoDefaults : {"Memo6", "Memo9"}) {
+        EXPECT_TRUE(form->findChild<ui::MemoField*>(memoDefaults)->wordWrap()) << memoDefaults;
+        EXPECT_TRUE(form->findChild<ui::MemoField*>(memoDefaults)->wantReturns()) << memoDefaults;
+    }
     EXPECT_EQ(form->Memo5->palette().color(QPalette::Base), QColor(192, 192, 192));
     EXPECT_EQ(form->Memo8->palette().color(QPalette::Base), QColor(192, 192, 192));
     EXPECT_EQ(form->ClientArea->palette().color(QPalette::Window), QColor(0, 128, 128));

@@ -94,7 +94,7 @@ TEST_F(Form1RunTest, BatchQuestionAnsweredNoTouchesNothingAndKeepsTheList)
     EXPECT_TRUE(form->Button3->isEnabled());
 }
 
-TEST_F(Form1RunTest, AnUnreadableGivenDateEndsTheRunInTheDefaultErrorBox)
+TEST_F(Form1RunTest, AnUnreadableGivenDateStopsTheRunInTheDefaultErrorBox)
 {
     files.write("a.txt", "a");
     selectFiles({"a.txt"});
@@ -104,11 +104,12 @@ TEST_F(Form1RunTest, AnUnreadableGivenDateEndsTheRunInTheDefaultErrorBox)
 
     form->Button3->click();
 
-    EXPECT_TRUE(exists(files.path("0000.")));
+    EXPECT_TRUE(exists(files.path("a.txt")));
+    EXPECT_FALSE(exists(files.path("0000.")));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Error);
     EXPECT_EQ(boxes.shown()[0].text, "'garbage 7:08:09' は日付または時刻ではありません");
-    // The run ended before its reset; the window keeps running.
+    // The run stopped before anything and before its reset; the window keeps running.
     EXPECT_EQ(form->ListBox1->entries().count(), 1);
     EXPECT_TRUE(form->isEnabled());
 }

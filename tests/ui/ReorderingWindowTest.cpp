@@ -171,4 +171,62 @@ TEST_F(ReorderWindow, CommandAfterTheListWasRefilledDoesNothing)
     EXPECT_EQ(state().FileCount, 2);
 }
 
+struct OtherButtonCase {
+    const char* what;
+    Qt::MouseButton button;
+    int from;
+    int to;
+};
+
+TEST_F(ReorderWindow, OnlyTheLeftButtonClicksOrMoves)
+{
+    const OtherButtonCase cases[] = {
+        {"right click", Qt::RightButton, 2, 2},
+        {"right drag down", Qt::RightButton, 1, 4},
+        {"right drag up", Qt::RightButton, 4, 1},
+        {"middle click", Qt::MiddleButton, 3, 3},
+        {"middle drag down", Qt::MiddleButton, 0, 5},
+    };
+    for (const OtherButtonCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mousePress(form->ListBox1->viewport(), c.button, Qt::NoModifier, centreOf(c.from));
+        QTest::mouseRelease(form->ListBox1->viewport(), c.button, Qt::NoModifier, centreOf(c.to));
+        EXPECT_EQ(entries(), (Names{"A", "B", "C", "D", "E", "F"}));
+        EXPECT_FALSE(form3.isVisible());
+        EXPECT_TRUE(boxes.shown().empty());
+        // The press still counts as a press: it recorded the entry under it.
+        EXPECT_EQ(state().PressIndex, c.from);
+    }
+    // A left click afterwards is a click as ever.
+    drag(2, 2);
+    EXPECT_TRUE(form3.isVisible());
+    EXPECT_EQ(form3.Memo1->firstLine(), "C");
+}
+
+TEST_F(ReorderWindow, CtrlClickOnTheSelectedEntryKeepsItSelectedAndOpensIt)
+{
+    for (int row : {2, 0, 5}) {
+        SCOPED_TRACE(row);
+        drag(row, row);
+        form3.hide();
+        ASSERT_EQ(form->ListBox1->selectedIndex(), row);
+
+        drag(row, row, Qt::ControlModifier);
+
+        EXPECT_EQ(form->ListBox1->selectedIndex(), row);
+        EXPECT_TRUE(form3.isVisible());
+        EXPECT_EQ(form3.Memo1->firstLine(), entries()[static_cast<size_t>(row)]);
+        EXPECT_TRUE(boxes.shown().empty());
+        form3.Button2Click(); // its command acts on the entry that stays selected
+        EXPECT_EQ(entries().back(), form3.Memo1->firstLine());
+    }
+    // A Ctrl-drag down moves as a plain drag does.
+    select({"A", "B", "C", "D"});
+    drag(0, 0);
+    form3.hide();
+    drag(0, 2, Qt::ControlModifier);
+    EXPECT_EQ(entries(), (Names{"B", "C", "A", "D"}));
+    EXPECT_EQ(form->ListBox1->selectedIndex(), 2);
+}
+
 } // namespace

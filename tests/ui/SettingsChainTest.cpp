@@ -80,29 +80,27 @@ TEST_F(SettingsChainTest, TypedNameAndExtensionRebuildTheShownName)
     EXPECT_EQ(form->Memo8->toPlainText(), "IMG_0000.jpg");
 }
 
-TEST_F(SettingsChainTest, ASecondLineInMemo1ChangesNothing)
+TEST_F(SettingsChainTest, EnterInMemo1AddsNoSecondLine)
 {
     form->show();
     QTest::keyClicks(form->Memo1, "IMG_");
     QTest::keyClick(form->Memo1, Qt::Key_Return);
     QTest::keyClicks(form->Memo1, "XY");
 
-    EXPECT_EQ(form->Memo1->toPlainText(), "IMG_\nXY");
-    EXPECT_EQ(state().NamePart, "IMG_");
-    EXPECT_EQ(form->Memo8->toPlainText(), "IMG_0000.");
+    EXPECT_EQ(form->Memo1->toPlainText(), "IMG_XY");
+    EXPECT_EQ(state().NamePart, "IMG_XY");
+    EXPECT_EQ(form->Memo8->toPlainText(), "IMG_XY0000.");
 }
 
-TEST_F(SettingsChainTest, ANameTypedPastTheFieldsWidthCountsOnlyItsFirstShownLine)
+TEST_F(SettingsChainTest, ANameTypedPastTheFieldsWidthIsUsedWhole)
 {
     form->show();
     const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     QTest::keyClicks(form->Memo1, QString::fromStdString(typed));
 
-    const std::string name = state().NamePart;
-    EXPECT_FALSE(name.empty());
-    EXPECT_LT(name.size(), typed.size());
-    EXPECT_EQ(typed.substr(0, name.size()), name);
-    EXPECT_EQ(form->Memo8->toPlainText().toStdString(), name + "0000.");
+    EXPECT_EQ(state().NamePart, typed);
+    EXPECT_EQ(form->Memo1->toPlainText().toStdString(), typed);
+    EXPECT_EQ(form->Memo8->toPlainText().toStdString(), typed + "0000.");
 }
 
 TEST_F(SettingsChainTest, NameOrderButtonsReuseTheLastNumberPart)

@@ -13,7 +13,10 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+        // Never shorter than the font: at the designed 15 px the descenders of
+        // one row would touch the next row's text.
+        const int fitting = option.fontMetrics.height() + 2;
+        return {QStyledItemDelegate::sizeHint(option, index).width(), std::max(m_height, fitting)};
     }
 
 private:
@@ -47,6 +50,8 @@ QRect ListBoxControl::entryRect(int row) const
     return visualRect(m_entries.index(row));
 }
 
+// Ctrl on the selected entry would leave the list with none selected, which
+// nothing could act on: the entry under the pointer is always the selection.
 void ListBoxControl::select(int row)
 {
     if (currentIndex().row() != row || m_entries.selectedIndex() != row)
@@ -68,10 +73,14 @@ void ListBoxControl::mouseReleaseEvent(QMouseEvent* event)
     QListView::mouseReleaseEvent(event);
     // Qt reports a click only when the button comes up on the pressed entry; the
     // list reports every release over an entry, which then becomes the selection.
+    // Only the left button clicks: a release of another button neither moves an
+    // entry nor asks for its information.
     const QModelIndex under = indexAt(event->position().toPoint());
     if (!under.isValid())
         return;
     select(under.row());
+    if (event->button() != Qt::LeftButton)
+        return;
     emit clickedEntry();
 }
 

@@ -26,8 +26,9 @@ signals:
     // A mouse button went down over the list; the entry under the pointer (if
     // any) is already the selected one.
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
-    // A mouse button came up over an entry, which is now the selected one: the
-    // end of a click or of a drag down the list. Keyboard moves never fire it.
+    // The left mouse button came up over an entry, which is now the selected one:
+    // the end of a click or of a drag down the list. Other buttons and keyboard
+    // moves never fire it.
     void clickedEntry();
 
 protected:

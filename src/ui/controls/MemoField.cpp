@@ -1,9 +1,12 @@
 #include "ui/controls/MemoField.h"
 
+#include "ui/WindowStyle.h"
 #include "ui/controls/ByteText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -121,12 +124,6 @@ void MemoField::flushDeferred()
     m_deferredBytes.clear();
 }
 
-void MemoField::paintEvent(QPaintEvent* event)
-{
-    flushDeferred();
-    QPlainTextEdit::paintEvent(event);
-}
-
 void MemoField::clearSilently()
 {
     m_hasDeferred = false;
@@ -172,6 +169,43 @@ void MemoField::keyPressEvent(QKeyEvent* event)
     }
     flushDeferred();
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void MemoField::paintEvent(QPaintEvent* event)
+{
+    // A run's held-back write is laid out when the field is drawn.
+    flushDeferred();
+    QPlainTextEdit::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(viewport());
+    drawFocusRing(painter, viewport()->rect(), palette());
+}
+
+void MemoField::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    viewport()->update();
+}
+
+void MemoField::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    viewport()->update();
+}
+
+void MemoField::insertFromMimeData(const QMimeData* source)
+{
+    if (m_wantReturns || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    text.remove(QChar::ParagraphSeparator);
+    text.remove(QChar::LineSeparator);
+    insertPlainText(text);
 }
 
 } // namespace tarnvell::ui

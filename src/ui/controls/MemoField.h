@@ -45,7 +45,12 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A field that takes no Enter takes no line breaks from the clipboard either.
+    void insertFromMimeData(const QMimeData* source) override;
+    // A read-only field shows no caret; every field with the focus shows a ring.
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Start and length of the first shown line inside the first paragraph.

@@ -1,5 +1,11 @@
 #include "ui/controls/ScrollBarControl.h"
 
+#include "ui/WindowStyle.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
 namespace tarnvell::ui {
 
 ScrollBarControl::ScrollBarControl(int minimum, int maximum, int position, QWidget* parent)
@@ -9,8 +15,27 @@ ScrollBarControl::ScrollBarControl(int minimum, int maximum, int position, QWidg
     setSingleStep(1);
     setPageStep(1);
     setValue(position);
+    setLegibleArrows(this);
     // Connected after the design position is set: the design values run no handler.
     connect(this, &QScrollBar::valueChanged, this, &ScrollBarControl::changed);
+}
+
+void ScrollBarControl::paintEvent(QPaintEvent* event)
+{
+    QScrollBar::paintEvent(event);
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QColor arrow = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                         QPalette::ButtonText);
+    const QRect less = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                               QStyle::SC_ScrollBarSubLine, this);
+    const QRect more = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                               QStyle::SC_ScrollBarAddLine, this);
+    drawLegibleArrow(painter, less.adjusted(1, 1, -1, -1), Qt::LeftArrow, arrow);
+    drawLegibleArrow(painter, more.adjusted(1, 1, -1, -1), Qt::RightArrow, arrow);
+    if (hasFocus())
+        drawFocusRing(painter, rect(), palette());
 }
 
 } // namespace tarnvell::ui

@@ -16,6 +16,11 @@ public:
 
 signals:
     void changed(int position);
+
+protected:
+    // Arrows large enough to read, and a ring with the focus, which the
+    // platform look does not show on a scroll bar.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace tarnvell::ui

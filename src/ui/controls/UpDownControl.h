@@ -33,9 +33,14 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // With the focus the arrows move in and a ring shows around them.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void step(int delta);
+    void placeArrows();
 
     int m_minimum;
     int m_maximum;
