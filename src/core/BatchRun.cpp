@@ -111,8 +111,8 @@ void BatchRun::execute()
     // touched: found at the first stamp, it would end the run with part of the
     // batch done and the list still naming files that are gone.
     if (m_state.Mode != ModeDelete && m_state.StampMode == StampGivenTime)
-        static_cast<void>(platform::StrToDateTime(m_view.firstLine(Field::Memo10) + " "
-                                                  + m_view.firstLine(Field::Memo11)));
+        static_cast<void>(platform::StrToDateTime(m_view.firstLine(Field::GivenDate) + " "
+                                                  + m_view.firstLine(Field::GivenTime)));
     CheckDestFolder();
     if (m_state.DestStatus < 0)
         return;

@@ -6,7 +6,7 @@
 //     --gtest_filter='*FocusScreenshot*'
 #include "Form1Fixture.h"
 #include "ScreenshotDriver.h"
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "support/TestEnvironment.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"

@@ -231,10 +231,10 @@ TEST_F(FolderWindowMainTest, ARunIntoATypedNewFolderOffersToCreateItFirst)
     choose(inside("dest"));
     form2->Edit1()->setText(QString::fromStdString(inside("new")));
     clickOk();
-    form->ListBox1->add("a.jpg");
+    form->ListBox1->entries().add("a.jpg");
     state().FileCount = 1;
     state().SourceFolder = files.folder();
-    form->setFirstLine(core::Field::Memo6, "1");
+    form->setFirstLine(core::Field::FileCount, "1");
     form->N1Click();
     boxes.answers({platform::MsgResult::Yes, platform::MsgResult::Ok});
 

@@ -78,10 +78,10 @@ TEST_F(KeyboardAndEye, EnterOnAFocusedButtonPressesIt)
 {
     TempFolder files;
     files.write("a.jpg", "a");
-    form->ListBox1->add("a.jpg");
+    form->ListBox1->entries().add("a.jpg");
     state().FileCount = 1;
     state().SourceFolder = files.folder();
-    form->setFirstLine(core::Field::Memo6, "1");
+    form->setFirstLine(core::Field::FileCount, "1");
     ASSERT_TRUE(form->Button3->isEnabled());
     boxes.answers({platform::MsgResult::No, platform::MsgResult::No});
 
@@ -133,14 +133,14 @@ TEST_F(KeyboardAndEye, SpinnerAndScrollBarArrowsAreDrawnDark)
 TEST_F(KeyboardAndEye, ListRowsAreAsTallAsTheirText)
 {
     for (const char* name : {"gyp_jpq.jpg", "夏休み北海道旅行_01.jpg", "IMG_0103.JPG"})
-        form->ListBox1->add(name);
+        form->ListBox1->entries().add(name);
     const int textHeight = QFontMetrics(form->ListBox1->font()).height();
-    for (int row = 0; row < form->ListBox1->count(); ++row) {
-        const QRect rect = form->ListBox1->visualItemRect(form->ListBox1->QListWidget::item(row));
+    for (int row = 0; row < form->ListBox1->entries().count(); ++row) {
+        const QRect rect = form->ListBox1->entryRect(row);
         EXPECT_GT(rect.height(), textHeight) << row;
         if (row > 0) {
             const QRect above =
-                form->ListBox1->visualItemRect(form->ListBox1->QListWidget::item(row - 1));
+                form->ListBox1->entryRect(row - 1);
             EXPECT_GE(rect.top(), above.bottom() + 1);
         }
     }

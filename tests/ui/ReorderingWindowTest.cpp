@@ -209,11 +209,11 @@ TEST_F(ReorderWindow, CtrlClickOnTheSelectedEntryKeepsItSelectedAndOpensIt)
         SCOPED_TRACE(row);
         drag(row, row);
         form3.hide();
-        ASSERT_EQ(form->ListBox1->selectedIndex(), row);
+        ASSERT_EQ(form->ListBox1->entries().selectedIndex(), row);
 
         drag(row, row, Qt::ControlModifier);
 
-        EXPECT_EQ(form->ListBox1->selectedIndex(), row);
+        EXPECT_EQ(form->ListBox1->entries().selectedIndex(), row);
         EXPECT_TRUE(form3.isVisible());
         EXPECT_EQ(form3.Memo1->firstLine(), entries()[static_cast<size_t>(row)]);
         EXPECT_TRUE(boxes.shown().empty());
@@ -226,7 +226,7 @@ TEST_F(ReorderWindow, CtrlClickOnTheSelectedEntryKeepsItSelectedAndOpensIt)
     form3.hide();
     drag(0, 2, Qt::ControlModifier);
     EXPECT_EQ(entries(), (Names{"B", "C", "A", "D"}));
-    EXPECT_EQ(form->ListBox1->selectedIndex(), 2);
+    EXPECT_EQ(form->ListBox1->entries().selectedIndex(), 2);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "Form1Fixture.h"
 #include "support/TestEnvironment.h"
 
-#include "platform/ScriptedOpenFileDialog.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
@@ -191,7 +191,7 @@ TEST_F(WhatTheWindowShows, ATypedDateThatDoesNotReadStopsTheRunBeforeAnyFileIsTo
         EXPECT_EQ(boxes.shown()[0].text, "'" + joined + "' は日付または時刻ではありません");
         EXPECT_EQ(filesIn(files.folder()), before);
         EXPECT_FALSE(exists(newFolder)); // not even the destination was created
-        EXPECT_EQ(form->ListBox1->items(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+        EXPECT_EQ(form->ListBox1->entries().items(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
         EXPECT_EQ(state().FileCount, 3);
         EXPECT_EQ(form->Memo6->firstLine(), "3");
         EXPECT_TRUE(form->Button3->isEnabled());
