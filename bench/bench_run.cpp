@@ -265,6 +265,17 @@ void benchWindowRename(const std::string& base, int files, int rounds)
     report(what.c_str(), bestWindow, bestPlain, 1.1);
 }
 
+// The program has its fonts loaded and its windows polished long before a run;
+// do that here first, so the first run is not charged with it.
+void warmUpWindows()
+{
+    tarnvell::ui::ProgressDisplay warmUp(nullptr);
+    warmUp.show();
+    QApplication::processEvents();
+    warmUp.hide();
+    QApplication::processEvents();
+}
+
 bool wants(int argc, char** argv, const char* key, bool byDefault)
 {
     bool wanted = argc == 1 && byDefault;
@@ -285,15 +296,7 @@ void benchFollowedRuns(int argc, char** argv, const std::string& base, int round
         size_t size;
         double target;
     };
-    // The program has its fonts loaded and its windows polished long before a
-    // run; do that here first, so the first run is not charged with it.
-    {
-        tarnvell::ui::ProgressDisplay warmUp(nullptr);
-        warmUp.show();
-        QApplication::processEvents();
-        warmUp.hide();
-        QApplication::processEvents();
-    }
+    warmUpWindows();
     const Case cases[] = {
         {"journal", "rename 10,000, journal + progress", 1, 10000, 100, 1.1},
         {"copyjournal", "copy 64 x 16 MiB, journal + progress", 2, 64, 16u << 20, 1.1},
@@ -361,6 +364,7 @@ void benchSlowDiskGaps(const std::string& base)
 {
     const std::string src = makeFolder(base, "slow");
     const auto names = makeFiles(src, 2000, 10);
+    warmUpWindows();
     Followers followers(base + "journal-slow.sqlite");
     qint64 longest = 0;
     int ticks = 0;

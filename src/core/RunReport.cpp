@@ -2,7 +2,7 @@
 
 namespace tarnvell::core {
 
-std::string RunReport::summary() const
+std::string RunReport::summary(bool pointToResults) const
 {
     const std::string head = stopped ? "中止しました。" : "";
     std::string line;
@@ -13,7 +13,7 @@ std::string RunReport::summary() const
         line = head + "完了: " + std::to_string(done) + " 件、スキップ: " + std::to_string(skipped)
             + " 件、失敗: " + std::to_string(failed) + " 件";
     }
-    if (!problems.empty())
+    if (pointToResults && !problems.empty())
         line += "（理由はファイル→実行結果）";
     return line;
 }

@@ -24,8 +24,9 @@ struct RunReport {
     // Failed entries, and for an undo what could not be taken back.
     std::vector<Problem> problems;
 
-    // The one-line summary shown in the main window.
-    std::string summary() const;
+    // The one-line summary shown in the main window; pointing to the results
+    // window where there is more to read.
+    std::string summary(bool pointToResults = true) const;
 };
 
 } // namespace tarnvell::core

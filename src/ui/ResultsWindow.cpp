@@ -2,7 +2,8 @@
 
 #include "ui/WindowStyle.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,12 @@ QString shown(const std::string& bytes)
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
+// The last part of a path: the folders are in the tooltip.
+QString shownName(const std::string& path)
+{
+    return shown(path.substr(path.find_last_of('/') + 1));
+}
+
 } // namespace
 
 ResultsWindow::ResultsWindow(QWidget* owner) : QDialog(owner)
@@ -31,15 +38,20 @@ ResultsWindow::ResultsWindow(QWidget* owner) : QDialog(owner)
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);
     m_list->setColumnCount(3);
+    // The reason comes right after the name, so it is in view however long the paths.
     m_list->setHeaderLabels(
-        {QStringLiteral("ファイル"), QStringLiteral("行き先"), QStringLiteral("理由")});
+        {QStringLiteral("ファイル"), QStringLiteral("理由"), QStringLiteral("行き先")});
     m_list->header()->setStretchLastSection(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
+    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    connect(close, &QPushButton::clicked, this, &QDialog::hide);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
     layout->addWidget(m_list);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     showReport(core::RunReport{});
 }
 
@@ -47,15 +59,15 @@ void ResultsWindow::showReport(const core::RunReport& report)
 {
     m_summary->setText(report.total == 0 && report.problems.empty() && report.done == 0
                            ? QStringLiteral("まだ実行していません。")
-                           : QString::fromStdString(report.summary()));
+                           : QString::fromStdString(report.summary(false)));
     m_list->clear();
     for (const core::RunReport::Problem& problem : report.problems) {
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, shown(problem.path));
-        item->setText(1, shown(problem.target));
-        item->setText(2, QString::fromStdString(problem.reason));
-        item->setToolTip(0, item->text(0));
-        item->setToolTip(1, item->text(1));
+        item->setText(0, shownName(problem.path));
+        item->setText(1, QString::fromStdString(problem.reason));
+        item->setText(2, shown(problem.target));
+        item->setToolTip(0, shown(problem.path));
+        item->setToolTip(2, shown(problem.target));
     }
     m_list->resizeColumnToContents(0);
     m_list->resizeColumnToContents(1);

@@ -98,8 +98,10 @@ TEST_F(RunSupportTest, AFailedEntryIsCountedOnTheResultLineAndExplainedInTheResu
     ASSERT_TRUE(support->results().isVisible());
     QTreeWidget* list = support->results().list();
     ASSERT_EQ(list->topLevelItemCount(), 1);
-    EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromStdString(files.path("b.txt")));
-    EXPECT_EQ(list->topLevelItem(0)->text(2), "同名のファイルが既にあります");
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "b.txt");
+    EXPECT_EQ(list->topLevelItem(0)->toolTip(0), QString::fromStdString(files.path("b.txt")));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "同名のファイルが既にあります");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QString::fromStdString(files.path("IMG_0001.txt")));
 
     // Undo takes back the two renames and never touches the file in the way.
     ASSERT_TRUE(support->undoAction()->isEnabled());
