@@ -167,30 +167,34 @@ double timePlainRename(const std::string& source, const std::string& dest,
     return processSeconds() - start;
 }
 
+// The system calls of one copy: a new file, the contents by the kernel, the
+// permission bits and the times.
+void bareCopy(const std::string& source, const std::string& target)
+{
+    const int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    fstat(from, &info);
+    const int to = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    off_t left = info.st_size;
+    while (left > 0) {
+        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(left), 0);
+        if (n <= 0)
+            break;
+        left -= n;
+    }
+    fchmod(to, info.st_mode & 07777);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    futimens(to, times);
+    close(to);
+    close(from);
+}
+
 double timePlainCopy(const std::string& source, const std::string& dest,
                      const std::vector<std::string>& names)
 {
     const double start = processSeconds();
-    for (size_t i = 0; i < names.size(); ++i) {
-        const int from = open((source + names[i]).c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        fstat(from, &info);
-        const int to = open((dest + targetName(i)).c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        off_t left = info.st_size;
-        while (left > 0) {
-            const ssize_t n = copy_file_range(from, nullptr, to, nullptr,
-                                              static_cast<size_t>(left), 0);
-            if (n <= 0)
-                break;
-            left -= n;
-        }
-        fchmod(to, info.st_mode & 07777);
-        const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        futimens(to, times);
-        close(to);
-        close(from);
-    }
+    for (size_t i = 0; i < names.size(); ++i)
+        bareCopy(source + names[i], dest + targetName(i));
     return processSeconds() - start;
 }
 
@@ -408,24 +412,8 @@ double timeBareTempCopy(const std::string& source, const std::string& dest,
 {
     const double start = processSeconds();
     for (size_t i = 0; i < names.size(); ++i) {
-        const int from = open((source + names[i]).c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        fstat(from, &info);
         const std::string temp = dest + ".bare-" + std::to_string(i) + ".tmp";
-        const int to = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        off_t left = info.st_size;
-        while (left > 0) {
-            const ssize_t n = copy_file_range(from, nullptr, to, nullptr,
-                                              static_cast<size_t>(left), 0);
-            if (n <= 0)
-                break;
-            left -= n;
-        }
-        fchmod(to, info.st_mode & 07777);
-        const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        futimens(to, times);
-        close(to);
-        close(from);
+        bareCopy(source + names[i], temp);
         if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, (dest + targetName(i)).c_str(),
                       RENAME_NOREPLACE)
             != 0)
