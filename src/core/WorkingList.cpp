@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <numeric>
 
@@ -15,6 +17,16 @@ namespace {
 QCollatorSortKey caseBlindKey(const std::string& name)
 {
     return platform::collationKey(name, false);
+}
+
+// Many collation keys are small separate allocations; once they are dropped the
+// allocator would keep their pages, so a large list hands them back at once.
+void releaseKeys(std::vector<QCollatorSortKey>& keys)
+{
+    const size_t dropped = keys.size();
+    std::vector<QCollatorSortKey>().swap(keys);
+    if (dropped >= 10000)
+        malloc_trim(0);
 }
 
 } // namespace
@@ -153,7 +165,7 @@ void WorkingList::clear()
 {
     beginResetModel();
     m_items.clear();
-    m_keys.clear();
+    releaseKeys(m_keys);
     endResetModel();
 }
 
@@ -163,7 +175,7 @@ void WorkingList::setSorted(bool on)
         return;
     m_sorted = on;
     if (!on) {
-        m_keys.clear();
+        releaseKeys(m_keys);
         return;
     }
     std::vector<QCollatorSortKey> keys;
