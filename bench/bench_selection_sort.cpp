@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
@@ -153,6 +154,8 @@ bool benchmark(int count, int rounds, Figures& figures)
     const char* const orders[] = {"order OFF", "order name ascending", "order name descending",
                                   "order size ascending", "order size descending",
                                   "order date ascending", "order date descending"};
+    // The window and this benchmark's own lists of paths, before any selection.
+    figures.add("memory MB, before the selection (resident)", residentMegabytes().first);
     for (int round = 0; round < rounds; ++round) {
         // A list that sorts itself, as after start-up, and one that does not.
         figures.add("selection, in order, list sorted", select(inOrder, true));
@@ -198,6 +201,10 @@ bool benchmark(int count, int rounds, Figures& figures)
         const auto [sortedRss, sortedPeak] = residentMegabytes();
         figures.add("memory MB, after the orders (resident)", sortedRss);
         figures.add("memory MB, peak", sortedPeak);
+        // What the heap still holds once the memory freed by the steps above is
+        // handed back: the lists' live share, apart from the allocator's slack.
+        malloc_trim(0);
+        figures.add("memory MB, after the orders, heap trimmed", residentMegabytes().first);
 
         figures.add("display of the list", millisecondsOf([&] {
                         form.ListBox1->viewport()->repaint();

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <numeric>
 
@@ -15,6 +17,16 @@ namespace {
 QCollatorSortKey caseBlindKey(const std::string& name)
 {
     return platform::collationKey(name, false);
+}
+
+// Many collation keys are small separate allocations; once they are dropped the
+// allocator would keep their pages, so a large list hands them back at once.
+void releaseKeys(std::vector<QCollatorSortKey>& keys)
+{
+    const size_t dropped = keys.size();
+    std::vector<QCollatorSortKey>().swap(keys);
+    if (dropped >= 10000)
+        malloc_trim(0);
 }
 
 } // namespace
@@ -53,7 +65,11 @@ void WorkingList::add(const std::string& name)
         endInsertRows();
         return;
     }
-    QCollatorSortKey key = caseBlindKey(name);
+    insertSorted(name, caseBlindKey(name));
+}
+
+void WorkingList::insertSorted(const std::string& name, QCollatorSortKey key)
+{
     // After every entry that sorts before it or equal to it.
     const auto place = std::upper_bound(
         m_keys.begin(), m_keys.end(), key,
@@ -63,6 +79,76 @@ void WorkingList::add(const std::string& name)
     m_keys.insert(place, std::move(key));
     m_items.insert(m_items.begin() + at, name);
     endInsertRows();
+}
+
+void WorkingList::addAll(std::vector<std::string> names)
+{
+    if (names.empty())
+        return;
+    if (!m_sorted) {
+        beginInsertRows({}, count(), count() + static_cast<int>(names.size()) - 1);
+        m_items.insert(m_items.end(), std::make_move_iterator(names.begin()),
+                       std::make_move_iterator(names.end()));
+        endInsertRows();
+        return;
+    }
+    std::vector<QCollatorSortKey> keys = platform::collationKeys(names, false);
+    const auto before = [](const QCollatorSortKey& a, const QCollatorSortKey& b) {
+        return a.compare(b) < 0;
+    };
+    if (!std::is_sorted(m_keys.begin(), m_keys.end(), before)) {
+        // Entries replaced while sorted stay where they were, so the present
+        // order may not be sorted; then only the one-by-one insert gives its answer.
+        for (size_t i = 0; i < names.size(); ++i)
+            insertSorted(names[i], std::move(keys[i]));
+        return;
+    }
+    // Present entries are in order, so inserting each new one after its equals
+    // is a stable sort of the present entries followed by the new ones.
+    const int selected = selectedIndex();
+    m_items.insert(m_items.end(), std::make_move_iterator(names.begin()),
+                   std::make_move_iterator(names.end()));
+    m_keys.insert(m_keys.end(), std::make_move_iterator(keys.begin()),
+                  std::make_move_iterator(keys.end()));
+    std::vector<size_t> order(m_items.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return before(m_keys[a], m_keys[b]); });
+    std::vector<std::string> items;
+    items.reserve(order.size());
+    std::vector<QCollatorSortKey> sortedKeys;
+    sortedKeys.reserve(order.size());
+    int selectedAfter = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (static_cast<int>(order[i]) == selected)
+            selectedAfter = static_cast<int>(i);
+        items.push_back(std::move(m_items[order[i]]));
+        sortedKeys.push_back(std::move(m_keys[order[i]]));
+    }
+    beginResetModel();
+    m_items = std::move(items);
+    m_keys = std::move(sortedKeys);
+    endResetModel();
+    if (selectedAfter >= 0)
+        setSelectedIndex(selectedAfter);
+}
+
+void WorkingList::replaceAll(std::vector<std::string> names)
+{
+    if (names.size() != m_items.size())
+        throw platform::ListIndexError("リストのインデックスが範囲を超えています ("
+                                       + std::to_string(names.size()) + ")");
+    const int selected = selectedIndex();
+    std::vector<QCollatorSortKey> keys;
+    if (m_sorted)
+        keys = platform::collationKeys(names, false);
+    beginResetModel();
+    m_items = std::move(names);
+    if (m_sorted)
+        m_keys = std::move(keys);
+    endResetModel();
+    if (selected >= 0)
+        setSelectedIndex(selected);
 }
 
 void WorkingList::remove(int index)
@@ -79,7 +165,7 @@ void WorkingList::clear()
 {
     beginResetModel();
     m_items.clear();
-    m_keys.clear();
+    releaseKeys(m_keys);
     endResetModel();
 }
 
@@ -89,7 +175,7 @@ void WorkingList::setSorted(bool on)
         return;
     m_sorted = on;
     if (!on) {
-        m_keys.clear();
+        releaseKeys(m_keys);
         return;
     }
     std::vector<QCollatorSortKey> keys;

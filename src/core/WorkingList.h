@@ -27,6 +27,13 @@ public:
     std::string item(int index) const;
     void setItem(int index, const std::string& name);
     void add(const std::string& name);
+    // Adds many entries: the same list as add() on each in turn, but the model is
+    // reset once instead of a row insert per entry, and a sorted list places them
+    // with one stable sort, so a large selection is not quadratic.
+    void addAll(std::vector<std::string> names);
+    // Replaces every entry at once (the count stays): the same list as setItem()
+    // on each position, with one model reset; the selected position is kept.
+    void replaceAll(std::vector<std::string> names);
     void remove(int index);
     void clear();
     const std::vector<std::string>& items() const { return m_items; }
@@ -46,6 +53,7 @@ public:
 
 private:
     void checkIndex(int index) const;
+    void insertSorted(const std::string& name, QCollatorSortKey key);
 
     std::vector<std::string> m_items;
     // While sorted: one collation key per entry, in list order.

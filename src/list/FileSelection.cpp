@@ -61,12 +61,14 @@ void FileSelection::chooseFiles()
 
     const std::string lastExtension = platform::asciiLower(extensionOf(lastName));
     size_t matches = 0;
+    std::vector<std::string> names;
+    names.reserve(files.size());
     for (const std::string& path : files) {
-        const std::string name = fileNameOf(path);
-        list.add(name);
-        if (platform::asciiLower(extensionOf(name)) == lastExtension)
+        names.push_back(fileNameOf(path));
+        if (platform::asciiLower(extensionOf(names.back())) == lastExtension)
             ++matches;
     }
+    list.addAll(std::move(names));
 
     m_view.setFirstLine(Field::NamePart, namePart);
     m_view.setFirstLine(Field::Digits, IntToStr(m_state.Digits));

@@ -310,8 +310,8 @@ std::vector<std::string> SortOrders::names(int count)
 {
     std::vector<std::string> result;
     result.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        result.push_back(m_view.workingList().item(i));
+    const std::vector<std::string>& items = m_view.workingList().items();
+    result.assign(items.begin(), items.begin() + count);
     return result;
 }
 
@@ -325,13 +325,29 @@ void SortOrders::SortNameDesc()
         exchangeSortOrder(collationRanks(entries, true), true, &keySlots);
     // The key list starts as a copy of the names and ends holding what the
     // exchanges left in it.
+    std::vector<std::string> keyTexts;
+    keyTexts.reserve(keySlots.size());
     for (int slot : keySlots)
-        keys.add(entries[static_cast<size_t>(slot)]);
+        keyTexts.push_back(entries[static_cast<size_t>(slot)]);
+    keys.addAll(std::move(keyTexts));
+    writeOrder(order, entries);
+}
+
+void SortOrders::writeOrder(const std::vector<int>& order, const std::vector<std::string>& entries)
+{
+    // The whole list is written at once, so its view is reset once rather than
+    // told of every moved entry.
     core::WorkingList& list = m_view.workingList();
+    std::vector<std::string> written = list.items();
+    bool moved = false;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i] != static_cast<int>(i))
-            list.setItem(static_cast<int>(i), entries[static_cast<size_t>(order[i])]);
+        if (order[i] != static_cast<int>(i)) {
+            written[i] = entries[static_cast<size_t>(order[i])];
+            moved = true;
+        }
     }
+    if (moved)
+        list.replaceAll(std::move(written));
 }
 
 void SortOrders::MakeSizeKeys()
@@ -346,8 +362,11 @@ void SortOrders::MakeSizeKeys()
         int width = kKeyWidth;
         for (int64_t value : units)
             width = std::max(width, digitsOf(value));
+        std::vector<std::string> texts;
+        texts.reserve(units.size());
         for (int64_t value : units)
-            m_view.keyList().add(keyText(value, width));
+            texts.push_back(keyText(value, width));
+        m_view.keyList().addAll(std::move(texts));
     };
     for (int i = 0; i < count; ++i) {
         try {
@@ -364,10 +383,21 @@ void SortOrders::MakeSizeKeys()
 void SortOrders::MakeDateKeys()
 {
     const int count = entryCount();
-    for (int i = 0; i < count; ++i) {
-        const int32_t packed = platform::FileAge(m_state.SourceFolder + m_view.workingList().item(i));
-        m_view.keyList().add(keyText(dateKeyValue(packed)));
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(count));
+    try {
+        for (int i = 0; i < count; ++i) {
+            const int32_t packed =
+                platform::FileAge(m_state.SourceFolder + m_view.workingList().item(i));
+            texts.push_back(keyText(dateKeyValue(packed)));
+        }
+    } catch (...) {
+        // The keys made before the failure stay in the key list, as they would
+        // have had each been added as it was made.
+        m_view.keyList().addAll(std::move(texts));
+        throw;
     }
+    m_view.keyList().addAll(std::move(texts));
 }
 
 void SortOrders::SortByKeysAsc()
@@ -387,19 +417,22 @@ void SortOrders::sortByKeys(bool descending)
     const std::vector<std::string> entries = names(count);
     std::vector<std::string> keyTexts;
     keyTexts.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        keyTexts.push_back(keys.item(i));
+    keyTexts.assign(keys.items().begin(), keys.items().begin() + count);
 
     std::vector<int> keySlots;
     const std::vector<int> order =
         exchangeSortOrder(collationRanks(keyTexts, true), descending, &keySlots);
-    core::WorkingList& list = m_view.workingList();
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i] != static_cast<int>(i))
-            list.setItem(static_cast<int>(i), entries[static_cast<size_t>(order[i])]);
-        if (keySlots[i] != static_cast<int>(i))
-            keys.setItem(static_cast<int>(i), keyTexts[static_cast<size_t>(keySlots[i])]);
+    writeOrder(order, entries);
+    std::vector<std::string> writtenKeys = keys.items();
+    bool moved = false;
+    for (size_t i = 0; i < keySlots.size(); ++i) {
+        if (keySlots[i] != static_cast<int>(i)) {
+            writtenKeys[i] = keyTexts[static_cast<size_t>(keySlots[i])];
+            moved = true;
+        }
     }
+    if (moved)
+        keys.replaceAll(std::move(writtenKeys));
 }
 
 } // namespace tarnvell::list

@@ -58,6 +58,8 @@ private:
     int entryCount();
     std::vector<std::string> names(int count);
     void sortByKeys(bool descending);
+    // Writes the exchanged order (entries[order[i]] at i) over the working list.
+    void writeOrder(const std::vector<int>& order, const std::vector<std::string>& entries);
 
     core::JobState& m_state;
     core::MainView& m_view;

@@ -116,5 +116,100 @@ TEST(WorkingListTest, TenThousandSortedAddsGiveTheStableCaseBlindOrder)
     EXPECT_EQ(list.rowCount(), 10000);
 }
 
+// Counts the model's row inserts and resets, as a view would be told of them.
+struct ModelNotices {
+    explicit ModelNotices(core::WorkingList& list)
+    {
+        QObject::connect(&list, &QAbstractItemModel::rowsInserted, [this] { ++inserts; });
+        QObject::connect(&list, &QAbstractItemModel::modelReset, [this] { ++resets; });
+    }
+    int inserts = 0;
+    int resets = 0;
+};
+
+TEST(WorkingListTest, AddingManyAtOnceGivesTheOrderOfAddingThemOneByOne)
+{
+    // Names that collate equal case-blind (case, NFC "é" against "e" + U+0301),
+    // names whose bytes are not UTF-8, and repeats, in random arrival orders.
+    const Names pool = {"a.jpg", "A.jpg", "A.JPG", "b.jpg", "B.jpg", "caf\xc3\xa9.jpg",
+                        "cafe\xcc\x81.jpg", "CAF\xc3\x89.jpg", "caf\xe9.jpg", "caf\xe8.jpg",
+                        "\xff\xfe.jpg", "\x80.jpg", "10.jpg", "9.jpg", "IMG_0001.jpg",
+                        "img_0001.jpg", "z", "Z", ""};
+    std::mt19937 random(12);
+    for (int round = 0; round < 200; ++round) {
+        const size_t present = random() % 8;
+        const size_t added = random() % 40;
+        Names first;
+        Names names;
+        for (size_t i = 0; i < present; ++i)
+            first.push_back(pool[random() % pool.size()]);
+        for (size_t i = 0; i < added; ++i)
+            names.push_back(pool[random() % pool.size()]);
+        // Sorted, unsorted, and sorted after a replacement left the entries out of order.
+        for (int mode = 0; mode < 3; ++mode) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", mode " + std::to_string(mode));
+            core::WorkingList oneByOne;
+            core::WorkingList atOnce;
+            for (core::WorkingList* list : {&oneByOne, &atOnce}) {
+                list->setSorted(mode != 1);
+                for (const std::string& name : first)
+                    list->add(name);
+                if (mode == 2 && list->count() > 1)
+                    list->setItem(0, "zzz");
+                if (list->count() > 0)
+                    list->setSelectedIndex(list->count() / 2);
+            }
+            const std::string selectedName =
+                atOnce.count() > 0 ? atOnce.item(atOnce.selectedIndex()) : std::string();
+            for (const std::string& name : names)
+                oneByOne.add(name);
+            ModelNotices notices(atOnce);
+            atOnce.addAll(names);
+            EXPECT_EQ(atOnce.items(), oneByOne.items());
+            EXPECT_EQ(shownTexts(atOnce), shownTexts(oneByOne));
+            if (mode != 2 && !names.empty()) {
+                EXPECT_EQ(notices.resets + notices.inserts, 1);
+            }
+            // Later adds still find their place the same way.
+            oneByOne.add("b.JPG");
+            atOnce.add("b.JPG");
+            EXPECT_EQ(atOnce.items(), oneByOne.items());
+            if (!first.empty()) {
+                ASSERT_GE(atOnce.selectedIndex(), 0);
+                EXPECT_EQ(atOnce.item(atOnce.selectedIndex()), selectedName);
+            }
+        }
+    }
+}
+
+TEST(WorkingListTest, ReplacingAllEntriesIsOneResetThatKeepsTheSelectedPosition)
+{
+    for (bool sorted : {false, true}) {
+        core::WorkingList list;
+        list.setSorted(sorted);
+        for (const char* name : {"a", "b", "c"})
+            list.add(name);
+        list.setSelectedIndex(1);
+        ModelNotices notices(list);
+        list.replaceAll({"z", "caf\xe9", "a"});
+        EXPECT_EQ(list.items(), (Names{"z", "caf\xe9", "a"}));
+        EXPECT_EQ(notices.resets, 1);
+        EXPECT_EQ(list.selectedIndex(), 1);
+        // Entries written while sorted stay put, and a later add still finds
+        // its place by the written names, as after setItem.
+        core::WorkingList oneByOne;
+        oneByOne.setSorted(sorted);
+        for (const char* name : {"a", "b", "c"})
+            oneByOne.add(name);
+        oneByOne.setItem(0, "z");
+        oneByOne.setItem(1, "caf\xe9");
+        oneByOne.setItem(2, "a");
+        list.add("b");
+        oneByOne.add("b");
+        EXPECT_EQ(list.items(), oneByOne.items());
+        EXPECT_THROW(list.replaceAll({"a"}), platform::ListIndexError);
+    }
+}
+
 } // namespace
 } // namespace tarnvell::test
