@@ -197,22 +197,22 @@ TEST(MetafileDrawing, SymbolFontBytesShowTheSymbolsTheyStandFor)
 
 namespace {
 
-QRect textInk(const MetafileWriter::FontSpec& spec, const std::string& text)
+QRect textInk(const MetafileWriter::LogicalFont& request, const std::string& text)
 {
     MetafileWriter wmf = square();
     wmf.setBkMode(1).textColor(0);
-    wmf.font(spec).select(0);
+    wmf.font(request).select(0);
     wmf.textOut(50, 300, text);
     return inkBounds(render(wmf, 400));
 }
 
-MetafileWriter::FontSpec arial(int16_t height, int16_t width)
+MetafileWriter::LogicalFont arial(int16_t height, int16_t width)
 {
-    MetafileWriter::FontSpec spec;
-    spec.height = height;
-    spec.width = width;
-    spec.face = "Arial";
-    return spec;
+    MetafileWriter::LogicalFont request;
+    request.height = height;
+    request.width = width;
+    request.face = "Arial";
+    return request;
 }
 
 } // namespace
@@ -242,11 +242,11 @@ TEST(MetafileDrawing, PositiveFontHeightCountsTheWholeCell)
 
 TEST(MetafileDrawing, EscapementTurnsTheText)
 {
-    MetafileWriter::FontSpec spec = arial(-100, 0);
-    spec.escapement = 900;
+    MetafileWriter::LogicalFont request = arial(-100, 0);
+    request.escapement = 900;
     MetafileWriter wmf = square();
     wmf.setBkMode(1).textColor(0);
-    wmf.font(spec).select(0);
+    wmf.font(request).select(0);
     wmf.textOut(500, 900, "Hamburgefonts");
     const QRect ink = inkBounds(render(wmf, 400));
     ASSERT_FALSE(ink.isEmpty());

@@ -93,22 +93,22 @@ MetafileWriter& MetafileWriter::pen(uint16_t style, int16_t width, uint32_t rgb)
 
 MetafileWriter& MetafileWriter::font(int16_t height, uint8_t charset, const std::string& face)
 {
-    FontSpec spec;
-    spec.height = height;
-    spec.charset = charset;
-    spec.face = face;
-    return font(spec);
+    LogicalFont request;
+    request.height = height;
+    request.charset = charset;
+    request.face = face;
+    return font(request);
 }
 
-MetafileWriter& MetafileWriter::font(const FontSpec& spec)
+MetafileWriter& MetafileWriter::font(const LogicalFont& request)
 {
     // Height, width, escapement, orientation, weight; italic/underline;
     // strikeout/charset; out/clip precision; quality/pitch; face name.
-    std::vector<uint16_t> words{w(spec.height), w(spec.width), w(spec.escapement), w(spec.escapement),
-                                spec.weight,
-                                static_cast<uint16_t>((spec.italic ? 1 : 0) | (spec.underline ? 0x100 : 0)),
-                                static_cast<uint16_t>(spec.charset << 8), 0, 0};
-    std::string name = spec.face;
+    std::vector<uint16_t> words{w(request.height), w(request.width), w(request.escapement), w(request.escapement),
+                                request.weight,
+                                static_cast<uint16_t>((request.italic ? 1 : 0) | (request.underline ? 0x100 : 0)),
+                                static_cast<uint16_t>(request.charset << 8), 0, 0};
+    std::string name = request.face;
     name.resize(32, '\0');
     for (size_t i = 0; i < name.size(); i += 2)
         words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(name[i]) |

@@ -30,7 +30,7 @@ public:
     // A font in the Shift-JIS character set (128) or another one.
     MetafileWriter& font(int16_t height, uint8_t charset, const std::string& face);
     // A font with every size and style field of the record.
-    struct FontSpec {
+    struct LogicalFont {
         int16_t height = 0; // negative: character height; positive: cell height
         int16_t width = 0; // average character width; 0 for the font's own
         int16_t escapement = 0; // tenths of a degree
@@ -40,7 +40,7 @@ public:
         uint8_t charset = 0;
         std::string face;
     };
-    MetafileWriter& font(const FontSpec& spec);
+    MetafileWriter& font(const LogicalFont& request);
     // A pattern brush of a packed device-independent bitmap (header, colours, bits).
     MetafileWriter& dibPatternBrush(const std::string& dib);
     MetafileWriter& select(uint16_t object);
