@@ -288,18 +288,21 @@ bool wants(int argc, char** argv, const char* key, bool byDefault)
     return wanted;
 }
 
+// One timed run: its name on the command line, what it prints, the mode, how
+// many files of what size, and the ratio it must stay within.
+struct Case {
+    const char* key;
+    const char* what;
+    int mode;
+    int files;
+    size_t size;
+    double target;
+};
+
 // Rename and copy with the journal and the progress display on, against the
 // plain loops; undo of the rename against the rename.
 void benchFollowedRuns(int argc, char** argv, const std::string& base, int rounds)
 {
-    struct Case {
-        const char* key;
-        const char* what;
-        int mode;
-        int files;
-        size_t size;
-        double target;
-    };
     warmUpWindows();
     const Case cases[] = {
         {"journal", "rename 10,000, journal + progress", 1, 10000, 100, 1.1},
@@ -544,14 +547,6 @@ int main(int argc, char** argv)
     const std::string base = temp.path().toStdString() + "/";
     const int kRounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 5;
 
-    struct Case {
-        const char* key;
-        const char* what;
-        int mode;
-        int files;
-        size_t size;
-        double target;
-    };
     const Case cases[] = {
         {"rename", "rename, 10,000 small files", 1, 10000, 100, 1.3},
         {"move", "move (same file system), 10,000", 3, 10000, 100, 1.3},

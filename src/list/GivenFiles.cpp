@@ -1,6 +1,8 @@
 #include "list/GivenFiles.h"
 
 #include "list/FileSelection.h"
+#include "platform/AnsiWidth.h"
+#include "platform/NumberText.h"
 #include "platform/OpenFileDialog.h"
 #include "platform/Paths.h"
 
@@ -33,43 +35,21 @@ std::string absolutePath(const std::string& path, const std::string& folder)
     return std::filesystem::path(full).lexically_normal().string();
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string percentDecoded(const std::string& text)
 {
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
-            && hexValue(text[i + 2]) >= 0) {
-            bytes.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+        const int high = i + 2 < text.size() ? platform::hexDigit(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? platform::hexDigit(text[i + 2]) : -1;
+        if (text[i] == '%' && high >= 0 && low >= 0) {
+            bytes.push_back(static_cast<char>(high * 16 + low));
             i += 2;
         } else {
             bytes.push_back(text[i]);
         }
     }
     return bytes;
-}
-
-bool startsWithNoCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const char a = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-        if (a != prefix[i])
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -123,7 +103,7 @@ bool localPathsFromUriList(const std::string& uriList, std::vector<std::string>&
             line.pop_back();
         if (line.empty() || line.front() == '#')
             continue;
-        if (!startsWithNoCase(line, "file://"))
+        if (platform::asciiLower(line.substr(0, 7)) != "file://")
             return false;
         std::string rest = line.substr(7);
         // file:///path, or file://localhost/path; any other host is not here.

@@ -13,6 +13,8 @@ namespace {
     throw ConvertError("'" + text + "' は整数ではありません");
 }
 
+} // namespace
+
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -23,8 +25,6 @@ int hexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 int32_t StrToInt(const std::string& text)
 {

@@ -11,6 +11,9 @@ namespace tarnvell::platform {
 // negative). Anything else throws ConvertError("'<text>' は整数ではありません").
 int32_t StrToInt(const std::string& text);
 
+// The value of one hexadecimal digit, or -1 for any other character.
+int hexDigit(char c);
+
 // Decimal text, "-" in front when negative.
 std::string IntToStr(int32_t value);
 
