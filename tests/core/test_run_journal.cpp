@@ -9,7 +9,7 @@
 #include "doubles/FakeMainView.h"
 #include "doubles/FixedClock.h"
 #include "support/TestEnvironment.h"
-#include "support/TmpfsMount.h"
+#include "support/TestMounts.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ using tarnvell::test::FakeMainView;
 using tarnvell::test::FixedClock;
 using tarnvell::test::readFile;
 using tarnvell::test::TempFolder;
-using tarnvell::test::TmpfsMount;
+using tarnvell::test::TestMount;
 
 int64_t mtimeNs(const std::string& path)
 {
@@ -197,15 +197,16 @@ TEST_F(Journal, CountsDoneSkippedAndFailedWithTheReasonOfEachFailure)
 
 TEST_F(Journal, AFullDiskIsTheReasonOfAFailedCopy)
 {
-    TmpfsMount small(dir.path("small"), "64k");
-    if (!small.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+    std::string whyNot;
+    const auto small = TestMount::make(TestMount::Kind::Tmpfs, &whyNot);
+    if (!small)
+        GTEST_SKIP() << whyNot;
     select(dir.folder(), {"big.txt"});
-    writeFile(dir.path("big.txt"), std::string(512 * 1024, 'x'));
-    runIt(tarnvell::core::ModeCopy, small.folder());
+    writeFile(dir.path("big.txt"), std::string(2 << 20, 'x'));
+    runIt(tarnvell::core::ModeCopy, small->folder());
     ASSERT_EQ(report().failed, 1);
     EXPECT_EQ(report().problems[0].reason, "ディスクの空き容量が足りません");
-    EXPECT_FALSE(exists(small.folder() + "p0000.txt"));
+    EXPECT_FALSE(exists(small->folder() + "p0000.txt"));
 }
 
 // Stopping half way in each mode: the entries before the stop are done, the
@@ -239,9 +240,10 @@ TEST_F(Journal, StopHalfWayInEachMode)
 // file: no partial target, the source as it was, no failure box.
 TEST_F(Journal, StopInsideABigCopyOrMoveLeavesNoPartialTarget)
 {
-    TmpfsMount other(dir.path("other"));
-    if (!other.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+    std::string whyNot;
+    const auto other = TestMount::make(TestMount::Kind::RoomyTmpfs, &whyNot);
+    if (!other)
+        GTEST_SKIP() << whyNot;
     const std::string big(20 << 20, 'b');
     for (int mode : {2, 3}) {
         SCOPED_TRACE(mode);
@@ -250,15 +252,15 @@ TEST_F(Journal, StopInsideABigCopyOrMoveLeavesNoPartialTarget)
         select(source.folder(), {"big.txt", "next.txt"});
         progress.stopInCopy = true;
         progress.lastBytes = -1;
-        runIt(mode, other.folder());
+        runIt(mode, other->folder());
         EXPECT_GT(progress.lastBytes, 0);
         EXPECT_TRUE(report().stopped);
         EXPECT_EQ(report().done + report().failed, 0);
         EXPECT_TRUE(boxes.shown().empty());
         EXPECT_EQ(readFile(source.path("big.txt")), big);
         EXPECT_TRUE(exists(source.path("next.txt")));
-        EXPECT_FALSE(exists(other.folder() + "p0000.txt"));
-        EXPECT_FALSE(exists(other.folder() + "p0001.txt"));
+        EXPECT_FALSE(exists(other->folder() + "p0000.txt"));
+        EXPECT_FALSE(exists(other->folder() + "p0001.txt"));
         EXPECT_EQ(view.list1.count(), 0);
     }
 }
@@ -319,12 +321,13 @@ TEST_F(Journal, UndoOfACopyRemovesOnlyCopiesLeftAsTheyWere)
 
 TEST_F(Journal, UndoOfAMoveAcrossFileSystemsBringsTheFilesBack)
 {
-    TmpfsMount other(dir.path("other"));
-    if (!other.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+    std::string whyNot;
+    const auto other = TestMount::make(TestMount::Kind::RoomyTmpfs, &whyNot);
+    if (!other)
+        GTEST_SKIP() << whyNot;
     select(dir.folder(), {"a.txt", "b.txt"});
     const int64_t before = mtimeNs(dir.path("a.txt"));
-    runIt(tarnvell::core::ModeMove, other.folder());
+    runIt(tarnvell::core::ModeMove, other->folder());
     ASSERT_EQ(report().done, 2);
     ASSERT_FALSE(exists(dir.path("a.txt")));
     dir.write("b.txt", "name taken");
@@ -334,8 +337,8 @@ TEST_F(Journal, UndoOfAMoveAcrossFileSystemsBringsTheFilesBack)
     EXPECT_EQ(undo.failed, 1);
     EXPECT_EQ(readFile(dir.path("a.txt")), "contents of a.txt");
     EXPECT_EQ(mtimeNs(dir.path("a.txt")) / 1000, before / 1000);
-    EXPECT_FALSE(exists(other.folder() + "p0000.txt"));
-    EXPECT_EQ(readFile(other.folder() + "p0001.txt"), "contents of b.txt");
+    EXPECT_FALSE(exists(other->folder() + "p0000.txt"));
+    EXPECT_EQ(readFile(other->folder() + "p0001.txt"), "contents of b.txt");
     EXPECT_EQ(readFile(dir.path("b.txt")), "name taken");
 }
 

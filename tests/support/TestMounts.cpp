@@ -70,6 +70,8 @@ const char* kindName(TestMount::Kind kind)
         return "FUSE exFAT";
     case TestMount::Kind::Tmpfs:
         return "full tmpfs";
+    case TestMount::Kind::RoomyTmpfs:
+        return "tmpfs";
     case TestMount::Kind::ReadOnly:
         return "read-only";
     }
@@ -128,12 +130,16 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
             && isFuseMount(mount->m_point);
         break;
     case Kind::Tmpfs:
-    case Kind::ReadOnly:
-        mount->m_mounted =
-            ::mount("tarnvell-test", mount->m_point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    kind == Kind::Tmpfs ? "size=1m,mode=0755" : "size=16m,mode=0755")
+    case Kind::RoomyTmpfs:
+    case Kind::ReadOnly: {
+        const char* options = kind == Kind::Tmpfs        ? "size=1m,mode=0755"
+                              : kind == Kind::RoomyTmpfs ? "size=64m,mode=0755"
+                                                         : "size=16m,mode=0755";
+        mount->m_mounted = ::mount("tarnvell-test", mount->m_point.c_str(), "tmpfs",
+                                   MS_NOSUID | MS_NODEV, options)
             == 0;
         break;
+    }
     }
     if (!mount->m_mounted) {
         *whyNot = std::string("mounting the ") + kindName(kind) + " file system failed";

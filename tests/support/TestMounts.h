@@ -18,6 +18,7 @@ public:
         Fat,      // a FAT image through FUSE (fusefat)
         ExFat,    // an exFAT image through FUSE (exfat-fuse, on a loop device)
         Tmpfs,    // a 1 MiB tmpfs, easily filled
+        RoomyTmpfs, // a 64 MiB tmpfs, another file system with room for big files
         ReadOnly, // a tmpfs remounted read-only after fill() has run
     };
 
