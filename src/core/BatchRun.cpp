@@ -7,6 +7,8 @@
 #include "platform/NumberText.h"
 
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 namespace tarnvell::core {
 
@@ -51,27 +53,44 @@ int32_t wrappingAdd(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-bool performOperation(int32_t mode, const std::string& targetName, const std::string& source,
-                      const std::string& target, platform::CopyProgress* progress)
+enum class Outcome { Done, Failed, Waiting };
+
+// Waiting: a move across file systems whose source goes when `moves` is settled.
+Outcome performOperation(int32_t mode, const std::string& targetName, const std::string& source,
+                         const std::string& target, platform::CopyProgress* progress,
+                         platform::MoveBatch& moves)
 {
     // A name that would leave the folder (or name the folder itself) never reaches
     // the file system.
     if (mode != ModeDelete && platform::isUnsafeLeafName(targetName)) {
         errno = EINVAL;
-        return false;
+        return Outcome::Failed;
     }
+    bool done = false;
     switch (mode) {
     case ModeRename:
-        return platform::RenameFile(source, target);
+        done = platform::RenameFile(source, target);
+        break;
     case ModeCopy:
-        return platform::CopyFileNoReplace(source, target, progress);
+        done = platform::CopyFileNoReplace(source, target, progress);
+        break;
     case ModeMove:
-        return platform::MoveFile(source, target, progress);
+        switch (moves.move(source, target, progress)) {
+        case platform::MoveBatch::Outcome::Moved:
+            return Outcome::Done;
+        case platform::MoveBatch::Outcome::Waiting:
+            return Outcome::Waiting;
+        case platform::MoveBatch::Outcome::Failed:
+            return Outcome::Failed;
+        }
+        break;
     case ModeDelete:
-        return platform::DeleteFile(source);
+        done = platform::DeleteFile(source);
+        break;
     default:
-        return false;
+        break;
     }
+    return done ? Outcome::Done : Outcome::Failed;
 }
 
 // Tells the observer of a run's start and, on every way out, of its end.
@@ -139,6 +158,43 @@ void BatchRun::execute()
     // Ends after the clean-up, so the progress display stays up through it.
     ObservedRun observed(m_observer, mode, count,
                          mode != ModeDelete && m_state.StampMode > StampUnchanged);
+
+    // An entry's outcome is told, stamped or shown as soon as it is known.
+    auto finishEntry = [&](int32_t i, const std::string& source, const std::string& target,
+                           bool done, int error) {
+        if (!done) {
+            if (observed) {
+                observed->entryFailed(i, source, target, error);
+                observed->pausing();
+            }
+            const std::string failure = mode == ModeDelete
+                ? std::string(texts.failureHead) + source + "\n\r"
+                    + "使用中？、ファイル名？　確認してください。"
+                : std::string(texts.failureHead) + source + "\n\r" + "=> " + target + "\n\r"
+                    + "ファイル名を確認してください。";
+            m_boxes.MessageDlg(failure, MsgKind::Warning, MsgButtons::Ok, 0);
+            return;
+        }
+        if (observed)
+            observed->entryDone(i, source, target);
+        if (mode != ModeDelete && m_state.StampMode > StampUnchanged)
+            StampFile(target);
+    };
+    // Moves across file systems wait for one shared flush before their sources
+    // go. They are settled before the run shows anything, tells of a later
+    // entry or ends, so every outcome still comes in list order.
+    platform::MoveBatch moves;
+    std::vector<int32_t> waitingEntries;
+    auto settleMoves = [&] {
+        if (!moves.waiting())
+            return;
+        const std::vector<platform::MoveBatch::Settled> settled = moves.settle();
+        const std::vector<int32_t> entries = std::exchange(waitingEntries, {});
+        for (size_t k = 0; k < settled.size(); ++k)
+            finishEntry(entries[k], settled[k].source, settled[k].target, settled[k].error == 0,
+                        settled[k].error);
+    };
+
     for (int32_t i = 0; i < count; ++i) {
         // A stop asked for ends the run before the next entry; the clean-up follows.
         if (observed.stopNow())
@@ -154,8 +210,6 @@ void BatchRun::execute()
         else if (mode == ModeCopy || mode == ModeMove)
             target = m_state.DestFolder + m_state.TargetName;
 
-        const std::string pair =
-            mode == ModeDelete ? source : source + "\n\r" + "=> " + target;
         if (observed) {
             // The window may have taken the user's stop while it was told.
             observed->entryStarted(i, source);
@@ -163,6 +217,9 @@ void BatchRun::execute()
                 break;
         }
         if (m_state.ConfirmMode == ConfirmEachFile) {
+            settleMoves();
+            const std::string pair =
+                mode == ModeDelete ? source : source + "\n\r" + "=> " + target;
             if (observed)
                 observed->pausing();
             if (m_boxes.MessageDlg(texts.perFileHead + pair, texts.perFileKind,
@@ -175,28 +232,23 @@ void BatchRun::execute()
         }
 
         errno = 0;
-        if (!performOperation(mode, m_state.TargetName, source, target,
-                              observed ? observed->copyProgress() : nullptr)) {
-            const int error = errno;
-            // A copy abandoned on the user's stop is no failure: nothing was made.
-            if (error == ECANCELED && observed.stopNow())
-                break;
-            if (observed) {
-                observed->entryFailed(i, source, target, error);
-                observed->pausing();
-            }
-            const std::string failure = mode == ModeDelete
-                ? std::string(texts.failureHead) + source + "\n\r"
-                    + "使用中？、ファイル名？　確認してください。"
-                : std::string(texts.failureHead) + pair + "\n\r" + "ファイル名を確認してください。";
-            m_boxes.MessageDlg(failure, MsgKind::Warning, MsgButtons::Ok, 0);
+        const Outcome outcome =
+            performOperation(mode, m_state.TargetName, source, target,
+                             observed ? observed->copyProgress() : nullptr, moves);
+        const int error = errno;
+        if (outcome == Outcome::Waiting) {
+            waitingEntries.push_back(i);
+            if (moves.full())
+                settleMoves();
             continue;
         }
-        if (observed)
-            observed->entryDone(i, source, target);
-        if (mode != ModeDelete && m_state.StampMode > StampUnchanged)
-            StampFile(target);
+        // A copy abandoned on the user's stop is no failure: nothing was made.
+        if (outcome == Outcome::Failed && error == ECANCELED && observed.stopNow())
+            break;
+        settleMoves();
+        finishEntry(i, source, target, outcome == Outcome::Done, error);
     }
+    settleMoves();
     resetAfterRun();
 }
 

@@ -39,6 +39,8 @@ std::string failureReasonText(int error)
         return "別のドライブへは移せません";
     case ECANCELED:
         return "中止しました";
+    case ESTALE:
+        return "処理の途中で元のファイルが変更されました";
     case ELOOP:
         return "シンボリックリンクです";
     case EMFILE:

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -442,11 +443,11 @@ void restoreTimes(const std::string& target, const struct stat& source)
 enum class CopyKind { Copy, Move };
 
 // Copies a regular file into a pending file in the target's folder and names
-// it only when complete. For a move, also owner, group, extended attributes
-// and a flush to disk (the file and its folder). `copied` receives the
-// source's status as the copy read it.
+// it only when complete. For a move, also owner, group and extended
+// attributes; flushToDisk flushes the file and its folder. `copied` receives
+// the source's status as the copy read it.
 bool copyIntoPlace(const std::string& source, const std::string& target, CopyKind kind,
-                   struct stat* copied, CopyProgress* progress)
+                   bool flushToDisk, struct stat* copied, CopyProgress* progress)
 {
     struct stat info {};
     // A move never follows a link: it would copy what the link points at and
@@ -468,8 +469,12 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
         return false;
     // A source written to while it was copied gives no faithful copy.
     struct stat after {};
-    if (fstat(from.get(), &after) != 0 || !sameVersion(info, after))
+    if (fstat(from.get(), &after) != 0)
         return false;
+    if (!sameVersion(info, after)) {
+        errno = ESTALE;
+        return false;
+    }
 
     // What a file system cannot store (permission bits on FAT, owners on
     // exFAT, attributes on tmpfs) does not fail the copy: the contents and
@@ -483,7 +488,7 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
         copyExtendedAttributes(from.get(), to);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ignoreResult(futimens(to, times));
-    if (kind == CopyKind::Move && fsync(to) != 0)
+    if (flushToDisk && fsync(to) != 0)
         return false;
 
     const bool renamedIntoPlace = pending.named();
@@ -491,7 +496,7 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
         return false;
     if (renamedIntoPlace)
         restoreTimes(target, info);
-    if (kind == CopyKind::Move) {
+    if (flushToDisk) {
         Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.valid() && fsync(dir.get()) != 0 && !unsupported(errno)) {
             unlink(target.c_str());
@@ -501,6 +506,77 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
     if (copied)
         *copied = info;
     return true;
+}
+
+// A move across file systems removes its source, so a source that cannot be
+// removed (a read-only card, a folder without write permission) fails the
+// move before anything is copied.
+bool sourceRemovable(const std::string& source)
+{
+    return faccessat(AT_FDCWD, folderOf(source).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Whether one flush of the whole file system holding the folder reaches the
+// disk. A FUSE volume passes it on only where its server implements it.
+bool flushedWithFileSystem(const std::string& folder)
+{
+    constexpr decltype(statfs::f_type) fuseMagic = 0x65735546;
+    struct statfs info {};
+    return statfs(folder.c_str(), &info) == 0 && info.f_type != fuseMagic;
+}
+
+// Removes a moved file's source while its name still reaches the very file
+// copied; returns 0 or why not. A source that cannot go takes its copy with it
+// (no second copy stays); a source saved anew stays beside the copy of its
+// old version.
+int removeMovedSource(const std::string& source, const std::string& target,
+                      const struct stat& copied)
+{
+    reach(FileStep::MoveCopied);
+    struct stat now {};
+    if (lstat(source.c_str(), &now) != 0)
+        return errno;
+    if (!sameVersion(copied, now))
+        return ESTALE;
+    if (unlink(source.c_str()) != 0) {
+        const int error = errno;
+        struct stat placed {};
+        if (lstat(target.c_str(), &placed) == 0 && placed.st_size == copied.st_size)
+            unlink(target.c_str());
+        return error;
+    }
+    return 0;
+}
+
+enum class MoveStart { Done, Failed, AcrossFileSystems };
+
+// The part of every move before anything is copied: a rename where source and
+// target share a file system.
+MoveStart startMove(const std::string& source, const std::string& target)
+{
+    switch (renameNoReplace(source, target)) {
+    case RenameOutcome::Done:
+        return MoveStart::Done;
+    case RenameOutcome::TargetExists:
+        return finishSameFile(source, target) ? MoveStart::Done : MoveStart::Failed;
+    case RenameOutcome::Failed:
+        return MoveStart::Failed;
+    case RenameOutcome::CrossDevice:
+        break;
+    }
+    return sourceRemovable(source) ? MoveStart::AcrossFileSystems : MoveStart::Failed;
+}
+
+// A complete move across file systems: the copy and its folder flushed, then
+// the source removed.
+bool moveAcrossNow(const std::string& source, const std::string& target, CopyProgress* progress)
+{
+    struct stat copied {};
+    if (!copyIntoPlace(source, target, CopyKind::Move, true, &copied, progress))
+        return false;
+    const int error = removeMovedSource(source, target, copied);
+    errno = error;
+    return error == 0;
 }
 
 } // namespace
@@ -538,39 +614,104 @@ bool RenameFile(const std::string& source, const std::string& target)
 bool CopyFileNoReplace(const std::string& source, const std::string& target,
                        CopyProgress* progress)
 {
-    return copyIntoPlace(source, target, CopyKind::Copy, nullptr, progress);
+    return copyIntoPlace(source, target, CopyKind::Copy, false, nullptr, progress);
 }
 
 bool MoveFile(const std::string& source, const std::string& target, CopyProgress* progress)
 {
-    switch (renameNoReplace(source, target)) {
-    case RenameOutcome::Done:
+    switch (startMove(source, target)) {
+    case MoveStart::Done:
         return true;
-    case RenameOutcome::TargetExists:
-        return finishSameFile(source, target);
-    case RenameOutcome::Failed:
+    case MoveStart::Failed:
         return false;
-    case RenameOutcome::CrossDevice:
+    case MoveStart::AcrossFileSystems:
         break;
     }
-    // Across file systems: a complete, flushed copy first; the source goes only
-    // while its name still reaches the very file copied. A source saved anew
-    // meanwhile stays, beside the copy of its old version, and the move fails.
-    struct stat copied {};
-    if (!copyIntoPlace(source, target, CopyKind::Move, &copied, progress))
-        return false;
-    reach(FileStep::MoveCopied);
-    struct stat now {};
-    if (lstat(source.c_str(), &now) != 0 || !sameVersion(copied, now))
-        return false;
-    if (unlink(source.c_str()) != 0) {
-        // The source cannot go (a read-only volume): no second copy stays.
-        struct stat placed {};
-        if (lstat(target.c_str(), &placed) == 0 && placed.st_size == copied.st_size)
-            unlink(target.c_str());
-        return false;
+    return moveAcrossNow(source, target, progress);
+}
+
+MoveBatch::~MoveBatch()
+{
+    try {
+        settle();
+    } catch (...) { // NOLINT(bugprone-empty-catch): out of memory while unwinding; both copies stay
     }
-    return true;
+}
+
+MoveBatch::Outcome MoveBatch::move(const std::string& source, const std::string& target,
+                                   CopyProgress* progress)
+{
+    switch (startMove(source, target)) {
+    case MoveStart::Done:
+        return Outcome::Moved;
+    case MoveStart::Failed:
+        return Outcome::Failed;
+    case MoveStart::AcrossFileSystems:
+        break;
+    }
+    if (!flushedWithFileSystem(folderOf(target)))
+        return moveAcrossNow(source, target, progress) ? Outcome::Moved : Outcome::Failed;
+
+    struct stat copied {};
+    if (!copyIntoPlace(source, target, CopyKind::Move, false, &copied, progress))
+        return Outcome::Failed;
+    if (m_waiting.empty())
+        m_firstWaiting = std::chrono::steady_clock::now();
+    m_waiting.push_back(Waiting{source, target, copied.st_dev, copied.st_ino, copied.st_size,
+                                copied.st_mtim.tv_sec, copied.st_mtim.tv_nsec});
+    m_waitingBytes += copied.st_size;
+    return Outcome::Waiting;
+}
+
+bool MoveBatch::full() const
+{
+    constexpr size_t manyFiles = 1000;
+    constexpr int64_t muchData = int64_t{256} << 20;
+    constexpr auto longWait = std::chrono::seconds(1);
+    return m_waiting.size() >= manyFiles || m_waitingBytes >= muchData
+        || (!m_waiting.empty() && std::chrono::steady_clock::now() - m_firstWaiting >= longWait);
+}
+
+std::vector<MoveBatch::Settled> MoveBatch::settle()
+{
+    std::vector<Waiting> waiting;
+    waiting.swap(m_waiting);
+    m_waitingBytes = 0;
+
+    // One flush per folder written to (a run writes to one): syncfs writes out
+    // the copies' contents and their names in one commit.
+    std::vector<std::pair<std::string, int>> flushes;
+    auto flushOf = [&flushes](const std::string& folder) {
+        for (const auto& [flushed, error] : flushes)
+            if (flushed == folder)
+                return error;
+        Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const int error = !dir.valid() ? errno : syncfs(dir.get()) != 0 ? errno : 0;
+        flushes.emplace_back(folder, error);
+        return error;
+    };
+
+    std::vector<Settled> settled;
+    settled.reserve(waiting.size());
+    for (const Waiting& entry : waiting) {
+        struct stat copied {};
+        copied.st_dev = static_cast<dev_t>(entry.device);
+        copied.st_ino = static_cast<ino_t>(entry.inode);
+        copied.st_size = static_cast<off_t>(entry.size);
+        copied.st_mtim.tv_sec = static_cast<time_t>(entry.mtimeSec);
+        copied.st_mtim.tv_nsec = static_cast<long>(entry.mtimeNsec);
+        int error = flushOf(folderOf(entry.target));
+        if (error != 0) {
+            // Not known to be on the disk: the source stays, its copy goes.
+            struct stat placed {};
+            if (lstat(entry.target.c_str(), &placed) == 0 && placed.st_size == copied.st_size)
+                unlink(entry.target.c_str());
+        } else {
+            error = removeMovedSource(entry.source, entry.target, copied);
+        }
+        settled.push_back(Settled{entry.source, entry.target, error});
+    }
+    return settled;
 }
 
 bool DeleteFile(const std::string& path)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tarnvell::platform {
 
@@ -9,7 +12,8 @@ class CopyProgress;
 
 // File services of a run. Paths are byte strings exactly as the OS gave them.
 // None of them ever overwrites or truncates an existing file. When one fails,
-// errno tells why (EEXIST for a target that exists, ECANCELED for an abandoned copy).
+// errno tells why (EEXIST for a target that exists, ECANCELED for an abandoned copy,
+// ESTALE for a source that changed while it was copied or moved).
 
 // Renames a file; false, with nothing changed, when the target exists (another
 // file) or the rename is impossible. A target naming the very same file (its own
@@ -31,6 +35,59 @@ bool CopyFileNoReplace(const std::string& source, const std::string& target,
 // file that was copied (otherwise both stay and the move counts as failed).
 bool MoveFile(const std::string& source, const std::string& target,
               CopyProgress* progress = nullptr);
+
+// Moves of one run that share their flush to disk. A move across file systems
+// places its complete copy under the target name at once, but leaves its
+// source until settle(): one flush of the file systems written to, then each
+// source is removed while its name still reaches the very file that was
+// copied. Flushing each file and its folder before its source goes would cost
+// a disk commit per file, many times the move itself. Where a flush of the
+// whole file system cannot be relied on (FUSE volumes) the move is completed
+// at once, file by file. A move within one file system is always done at once.
+class MoveBatch {
+public:
+    enum class Outcome { Moved, Waiting, Failed };
+    // How a waiting move ended: error 0 when the source was removed; otherwise
+    // the source and (unless the copy could not be told apart from another
+    // file) its copy both stay, and errno's value for why.
+    struct Settled {
+        std::string source;
+        std::string target;
+        int error = 0;
+    };
+
+    MoveBatch() = default;
+    // What still waits is settled; nobody is told how it ended.
+    ~MoveBatch();
+    MoveBatch(const MoveBatch&) = delete;
+    MoveBatch& operator=(const MoveBatch&) = delete;
+
+    // As MoveFile; Failed sets errno. Waiting: the copy is in place, the source
+    // not yet removed.
+    Outcome move(const std::string& source, const std::string& target,
+                 CopyProgress* progress = nullptr);
+    bool waiting() const { return !m_waiting.empty(); }
+    // Enough waits that it should be settled now: many files, much data, or
+    // the first of them waiting for a while (a crash leaves both copies of
+    // what waits, never none).
+    bool full() const;
+    // Settles what waits, in the order moved.
+    std::vector<Settled> settle();
+
+private:
+    struct Waiting {
+        std::string source;
+        std::string target;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t mtimeSec = 0;
+        int64_t mtimeNsec = 0;
+    };
+    std::vector<Waiting> m_waiting;
+    int64_t m_waitingBytes = 0;
+    std::chrono::steady_clock::time_point m_firstWaiting;
+};
 
 // Removes a file; false when it is missing or cannot be removed (or is a folder).
 bool DeleteFile(const std::string& path);
