@@ -5,6 +5,7 @@
 #include "core/RunRecorder.h"
 #include "core/Undo.h"
 #include "platform/FailureReason.h"
+#include "platform/FileOps.h"
 #include "doubles/ScriptedMessageBoxes.h"
 #include "doubles/FakeMainView.h"
 #include "doubles/FixedClock.h"
@@ -340,6 +341,100 @@ TEST_F(Journal, UndoOfAMoveAcrossFileSystemsBringsTheFilesBack)
     EXPECT_FALSE(exists(other->folder() + "p0000.txt"));
     EXPECT_EQ(readFile(other->folder() + "p0001.txt"), "contents of b.txt");
     EXPECT_EQ(readFile(dir.path("b.txt")), "name taken");
+}
+
+// Moves across file systems share one flush before their sources go; what the
+// user is told still comes entry by entry, in list order: a failure box shows
+// only once every entry before it has ended.
+TEST_F(Journal, MovesAcrossFileSystemsAreToldInListOrder)
+{
+    std::string whyNot;
+    const auto other = TestMount::make(TestMount::Kind::RoomyTmpfs, &whyNot);
+    if (!other)
+        GTEST_SKIP() << whyNot;
+    struct WatchingBoxes : ScriptedMessageBoxes {
+        std::function<void()> onShow;
+        MsgResult MessageDlg(const std::string& text, tarnvell::platform::MsgKind kind,
+                             tarnvell::platform::MsgButtons buttons, int helpContext) override
+        {
+            onShow();
+            return ScriptedMessageBoxes::MessageDlg(text, kind, buttons, helpContext);
+        }
+    } watching;
+    std::vector<std::string> leftAtEachBox;
+    watching.onShow = [&] {
+        std::string left;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+            if (exists(dir.path(name)))
+                left += name[0];
+        leftAtEachBox.push_back(left);
+    };
+    BatchRun movingRun(state, view, view.naming, watching, clock);
+    movingRun.setObserver(&recorder);
+
+    select(dir.folder(), {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
+    writeFile(other->folder() + "p0002.txt", "taken");
+    // d is saved anew after its copy was made, before its source goes.
+    int removals = 0;
+    tarnvell::platform::setFileStepHook([&](tarnvell::platform::FileStep step) {
+        if (step == tarnvell::platform::FileStep::MoveCopied && ++removals == 3) {
+            const int fd = open(dir.path("d.txt").c_str(), O_WRONLY | O_APPEND);
+            ASSERT_EQ(write(fd, " (saved)", 8), 8);
+            close(fd);
+        }
+    });
+    state.Mode = tarnvell::core::ModeMove;
+    state.DestFolder = other->folder();
+    movingRun.execute();
+    tarnvell::platform::setFileStepHook({});
+
+    EXPECT_EQ(report().done, 3);
+    EXPECT_EQ(report().failed, 2);
+    ASSERT_EQ(report().problems.size(), 2u);
+    EXPECT_EQ(report().problems[0].reason, "同名のファイルが既にあります");
+    EXPECT_EQ(report().problems[1].reason, "処理の途中で元のファイルが変更されました");
+    const std::vector<std::string> expectedBoxes{
+        "移動失敗\n\r" + dir.path("c.txt") + "\n\r=> " + other->folder() + "p0002.txt"
+            + "\n\rファイル名を確認してください。",
+        "移動失敗\n\r" + dir.path("d.txt") + "\n\r=> " + other->folder() + "p0003.txt"
+            + "\n\rファイル名を確認してください。"};
+    EXPECT_EQ(watching.texts(), expectedBoxes);
+    // a and b had gone when c's box showed; d's failure is known when the
+    // batch is settled at the end, with e's source gone already.
+    EXPECT_EQ(leftAtEachBox, (std::vector<std::string>{"cde", "cd"}));
+    EXPECT_EQ(readFile(dir.path("d.txt")), "contents of d.txt (saved)");
+    EXPECT_EQ(readFile(other->folder() + "p0003.txt"), "contents of d.txt");
+    EXPECT_EQ(readFile(other->folder() + "p0002.txt"), "taken");
+    EXPECT_EQ(readFile(other->folder() + "p0004.txt"), "contents of e.txt");
+    EXPECT_FALSE(exists(dir.path("e.txt")));
+    EXPECT_EQ(view.list1.count(), 0);
+
+    // Each move was journaled as it ended: undo brings back all three.
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(undo.done, 3);
+    for (const char* name : {"a.txt", "b.txt", "e.txt"})
+        EXPECT_EQ(readFile(dir.path(name)), std::string("contents of ") + name);
+}
+
+// Stopped half way, the moves already made are finished (their sources gone)
+// and the rest are untouched.
+TEST_F(Journal, StopHalfWayThroughAMoveAcrossFileSystems)
+{
+    std::string whyNot;
+    const auto other = TestMount::make(TestMount::Kind::RoomyTmpfs, &whyNot);
+    if (!other)
+        GTEST_SKIP() << whyNot;
+    select(dir.folder(), {"a.txt", "b.txt", "c.txt", "d.txt"});
+    progress.stopAfterEntries = 2;
+    runIt(tarnvell::core::ModeMove, other->folder());
+    EXPECT_TRUE(report().stopped);
+    EXPECT_EQ(report().done, 2);
+    EXPECT_FALSE(exists(dir.path("a.txt")));
+    EXPECT_FALSE(exists(dir.path("b.txt")));
+    EXPECT_EQ(readFile(other->folder() + "p0001.txt"), "contents of b.txt");
+    EXPECT_TRUE(exists(dir.path("c.txt")));
+    EXPECT_FALSE(exists(other->folder() + "p0002.txt"));
+    EXPECT_EQ(view.list1.count(), 0);
 }
 
 TEST_F(Journal, UndoOfAStampedRenameSetsTheTimesBackUnlessTheFileChanged)

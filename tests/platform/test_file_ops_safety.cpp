@@ -19,6 +19,7 @@
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -272,6 +273,116 @@ TEST(FileOps, MoveAcrossFileSystemsKeepsASourceChangedDuringTheCopy)
 }
 
 // ---------------------------------------------------------------------------
+// Moves of one run sharing their flush: each copy is in place at once, the
+// sources go together, and each only while it is still the file copied.
+
+TEST(FileOps, BatchedMovesRemoveTheirSourcesOnlyWhenSettled)
+{
+    MOUNT_OR_SKIP(other, Kind::Tmpfs);
+    TempFolder disk;
+    const std::string a = disk.write("a.jpg", "aaa");
+    const std::string b = disk.write("b.jpg", "bbb");
+    const std::string c = disk.write("c.jpg", "ccc");
+    const std::string near = disk.write("near.jpg", "nnn");
+    int removals = 0;
+    HookGuard hook([&](FileStep step) {
+        // b is saved anew after its copy was made, before the sources go.
+        if (step == FileStep::MoveCopied && ++removals == 2)
+            writeAll(b, ", newer", O_APPEND);
+    });
+
+    std::vector<MoveBatch::Settled> settled;
+    {
+        MoveBatch batch;
+        EXPECT_EQ(batch.move(a, other->path("p0000.jpg")), MoveBatch::Outcome::Waiting);
+        EXPECT_EQ(batch.move(b, other->path("p0001.jpg")), MoveBatch::Outcome::Waiting);
+        // Within one file system a move is a rename, done at once.
+        EXPECT_EQ(batch.move(near, disk.path("moved.jpg")), MoveBatch::Outcome::Moved);
+        EXPECT_EQ(batch.move(c, other->path("p0002.jpg")), MoveBatch::Outcome::Waiting);
+        // Copies complete under their names; every source still there.
+        EXPECT_EQ(readFile(other->path("p0001.jpg")), "bbb");
+        EXPECT_TRUE(exists(a) && exists(b) && exists(c));
+        EXPECT_FALSE(exists(near));
+        EXPECT_TRUE(batch.waiting());
+        settled = batch.settle();
+        EXPECT_FALSE(batch.waiting());
+    }
+    ASSERT_EQ(settled.size(), 3u);
+    EXPECT_EQ(settled[0].source, a);
+    EXPECT_EQ(settled[0].error, 0);
+    EXPECT_EQ(settled[1].source, b);
+    EXPECT_EQ(settled[1].error, ESTALE);
+    EXPECT_EQ(settled[2].target, other->path("p0002.jpg"));
+    EXPECT_EQ(settled[2].error, 0);
+    EXPECT_FALSE(exists(a));
+    EXPECT_FALSE(exists(c));
+    EXPECT_EQ(readFile(b), "bbb, newer");
+    EXPECT_EQ(readFile(other->path("p0001.jpg")), "bbb");
+    EXPECT_EQ(namesIn(other->folder()),
+              (std::set<std::string>{"p0000.jpg", "p0001.jpg", "p0002.jpg"}));
+}
+
+TEST(FileOps, BatchedMovesFinishWhenTheBatchEnds)
+{
+    MOUNT_OR_SKIP(other, Kind::Tmpfs);
+    TempFolder disk;
+    const std::string a = disk.write("a.jpg", "aaa");
+    {
+        MoveBatch batch;
+        ASSERT_EQ(batch.move(a, other->path("p0000.jpg")), MoveBatch::Outcome::Waiting);
+    }
+    EXPECT_FALSE(exists(a));
+    EXPECT_EQ(readFile(other->path("p0000.jpg")), "aaa");
+}
+
+TEST(FileOpsOnCards, MovesOntoACardAreCompletedOneByOne)
+{
+    // A flush of a whole FUSE volume may never reach its server: each move onto
+    // a card is flushed and its source removed before the next.
+    for (const Kind kind : {Kind::Fat, Kind::ExFat}) {
+        MOUNT_OR_SKIP(card, kind);
+        SCOPED_TRACE(kindName(kind));
+        TempFolder disk;
+        const std::string a = disk.write("a.jpg", "aaa");
+        MoveBatch batch;
+        EXPECT_EQ(batch.move(a, card->path("p0000.jpg")), MoveBatch::Outcome::Moved);
+        EXPECT_FALSE(batch.waiting());
+        EXPECT_FALSE(exists(a));
+        EXPECT_EQ(readFile(card->path("p0000.jpg")), "aaa");
+    }
+}
+
+// A run's moves killed after their copies were made, before any source went:
+// every photo is still at its old name, and its copy is whole.
+TEST(FileOps, AKilledBatchOfMovesLosesNoFile)
+{
+    MOUNT_OR_SKIP(other, Kind::RoomyTmpfs);
+    TempFolder disk;
+    const std::vector<std::string> names{"a.jpg", "b.jpg", "c.jpg"};
+    for (const std::string& name : names)
+        disk.write(name, std::string(100000, name[0]));
+    const int status = runInChild([&] {
+        setFileStepHook([](FileStep step) {
+            if (step == FileStep::MoveCopied)
+                ::kill(::getpid(), SIGKILL);
+        });
+        MoveBatch batch;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (batch.move(disk.path(names[i]), other->path("p000" + std::to_string(i) + ".jpg"))
+                != MoveBatch::Outcome::Waiting)
+                return 1;
+        batch.settle();
+        return 2;
+    });
+    ASSERT_EQ(status, -SIGKILL);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(readFile(disk.path(names[i])), std::string(100000, names[i][0]));
+        EXPECT_EQ(readFile(other->path("p000" + std::to_string(i) + ".jpg")),
+                  std::string(100000, names[i][0]));
+    }
+}
+
+// ---------------------------------------------------------------------------
 // A process killed in the middle of a copy.
 
 TEST(FileOps, AKillMidCopyLeavesNoFileUnderTheFinalName)
@@ -452,6 +563,18 @@ TEST(FileOps, AReadOnlyVolumeRefusesEveryChange)
     EXPECT_FALSE(DeleteFile(ro->path("a.jpg")));
     // Moving off a read-only volume cannot remove the source: no copy stays.
     EXPECT_FALSE(MoveFile(ro->path("a.jpg"), disk.path("p0000.jpg")));
+    EXPECT_FALSE(exists(disk.path("p0000.jpg")));
+    // Nor is anything copied first: the move fails at once, saying why.
+    int copiesWritten = 0;
+    HookGuard hook([&](FileStep step) {
+        if (step == FileStep::CopyChunkWritten)
+            ++copiesWritten;
+    });
+    MoveBatch batch;
+    errno = 0;
+    EXPECT_EQ(batch.move(ro->path("a.jpg"), disk.path("p0000.jpg")), MoveBatch::Outcome::Failed);
+    EXPECT_EQ(errno, EROFS);
+    EXPECT_EQ(copiesWritten, 0);
     EXPECT_FALSE(exists(disk.path("p0000.jpg")));
     EXPECT_EQ(namesIn(ro->folder()), std::set<std::string>{"a.jpg"});
     EXPECT_EQ(readFile(source), "sss");
