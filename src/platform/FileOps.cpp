@@ -666,7 +666,7 @@ MoveBatch::Outcome MoveBatch::move(const std::string& source, const std::string&
 bool MoveBatch::full() const
 {
     constexpr size_t manyFiles = 1000;
-    constexpr int64_t muchData = int64_t{256} << 20;
+    constexpr int64_t muchData = int64_t{64} << 20;
     constexpr auto longWait = std::chrono::seconds(1);
     return m_waiting.size() >= manyFiles || m_waitingBytes >= muchData
         || (!m_waiting.empty() && std::chrono::steady_clock::now() - m_firstWaiting >= longWait);
