@@ -1,17 +1,15 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/Volumes.h"
-#include "ui/dialogs/MessageHelpViewer.h"
-#include "ui/dialogs/QtOpenFileDialog.h"
-#include "ui/dialogs/WidgetMessageBoxes.h"
-#include "ui/Dispmsg.h"
-#include "ui/Getdir.h"
-#include "ui/HelpWindow.h"
-#include "ui/Renname1.h"
-#include "ui/RunSupport.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
 
 namespace tarnvell::ui {
+
+class RunSupport;
+class TForm1;
 
 // The program's windows and the services behind them, made in the order the
 // program starts: the help file name and the fonts, the main window Form1 (its
@@ -21,22 +19,21 @@ namespace tarnvell::ui {
 class ProgramWindows {
 public:
     ProgramWindows();
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
 
-    TForm1& form1() { return m_form1; }
-    RunSupport& runSupport() { return m_runSupport; }
+    // The main window, as the program's start shows it.
+    QWidget& mainWindow();
+    // Selects files named on the command line, as the file dialog would.
+    void selectGivenFiles(const std::vector<std::string>& paths);
+
+    TForm1& form1();
+    RunSupport& runSupport();
 
 private:
-    platform::WidgetMessageBoxes m_boxes;
-    ManualHelpViewer m_help;
-    platform::SystemClock m_clock;
-    platform::SystemVolumes m_volumes;
-    TForm1 m_form1;
-    TForm2 m_form2;
-    TForm3 m_form3;
-    // The file selection dialog (OpenDialog1), over the main window.
-    platform::QtOpenFileDialog m_openDialog1;
-    // Progress, stop, results and undo around the main window's runs.
-    RunSupport m_runSupport;
+    struct Windows;
+    std::unique_ptr<Windows> m_windows;
 };
 
 } // namespace tarnvell::ui
