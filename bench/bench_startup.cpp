@@ -11,6 +11,7 @@
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -52,7 +53,7 @@ int runChild(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ui::ProgramWindows windows;
-    ui::TForm1& form1 = windows.form1();
+    QWidget& form1 = windows.mainWindow();
     form1.show();
     while (form1.windowHandle() == nullptr || !form1.windowHandle()->isExposed())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);

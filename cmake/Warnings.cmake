@@ -10,8 +10,10 @@ if(TARNVELL_WERROR)
   target_compile_options(tarnvell_warnings INTERFACE -Werror)
 endif()
 
-# Collects the sources of one layer folder, so adding a file needs no list edit.
+# Collects the sources of one layer folder and its public headers (include/), so
+# adding a file needs no list edit.
 function(tarnvell_sources out dir)
   file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
-  set(${out} ${_src} PARENT_SCOPE)
+  file(GLOB_RECURSE _public CONFIGURE_DEPENDS "${dir}/include/*.h")
+  set(${out} ${_src} ${_public} PARENT_SCOPE)
 endfunction()

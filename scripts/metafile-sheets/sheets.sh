@@ -21,17 +21,21 @@ rm -rf "$out/after" "$out/sheets"
 mkdir -p "$out/src-before" "$out/before" "$out/after" "$out/reference" "$out/sheets"
 
 flags="-std=c++20 -O2 -fPIC"
+# The decoders' own headers sit beside their sources, the public ones under
+# include/; src/ itself reaches the former as "platform/pictures/X.h".
+after_includes="-I$root/src -I$root/src/platform/pictures/include -I$root/src/platform/include"
 libs="$(pkg-config --cflags --libs Qt6Gui libwmf) -ljpeg -lwmflite"
 if [ ! -x "$out/render-before" ]; then
     git -C "$root" archive "$rev" src/platform/pictures | tar -x -C "$out/src-before"
     # shellcheck disable=SC2086
-    g++ $flags -I"$out/src-before/src" -I"$root/src" "$(dirname "$0")/render_wmf.cpp" \
+    g++ $flags -I"$out/src-before/src" -I"$out/src-before/src/platform/pictures/include" \
+        $after_includes "$(dirname "$0")/render_wmf.cpp" \
         "$out"/src-before/src/platform/pictures/*.cpp $libs -o "$out/render-before"
     "$out/render-before" "$box" "$out/before" "$corpus"/*.wmf > "$out/before.log" 2>/dev/null
     echo "$rev-$box" > "$out/before.rev"
 fi
 # shellcheck disable=SC2086
-g++ $flags -I"$root/src" "$(dirname "$0")/render_wmf.cpp" "$root"/src/platform/pictures/*.cpp $libs \
+g++ $flags $after_includes "$(dirname "$0")/render_wmf.cpp" "$root"/src/platform/pictures/*.cpp $libs \
     -o "$out/render-after"
 "$out/render-after" "$box" "$out/after" "$corpus"/*.wmf > "$out/after.log" 2>/dev/null
 for f in "$corpus"/*.wmf; do

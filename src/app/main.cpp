@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstring>
@@ -69,10 +70,10 @@ int main(int argc, char** argv)
     }
 
     tarnvell::ui::ProgramWindows windows;
-    windows.form1().show();
+    windows.mainWindow().show();
     if (!files.empty()) {
-        QTimer::singleShot(0, &windows.form1(),
-                           [&windows, files] { windows.form1().selectGivenFiles(files); });
+        QTimer::singleShot(0, &windows.mainWindow(),
+                           [&windows, files] { windows.selectGivenFiles(files); });
     }
     return QApplication::exec();
 }

@@ -1,9 +1,19 @@
 #include "ui/ProgramWindows.h"
 
+#include "platform/Clock.h"
 #include "platform/HelpViewer.h"
+#include "platform/Volumes.h"
 #include "ui/Desktop.h"
+#include "ui/Dispmsg.h"
+#include "ui/Getdir.h"
+#include "ui/HelpWindow.h"
+#include "ui/Renname1.h"
+#include "ui/RunSupport.h"
 #include "ui/WindowStyle.h"
 #include "ui/controls/EditField.h"
+#include "ui/dialogs/MessageHelpViewer.h"
+#include "ui/dialogs/QtOpenFileDialog.h"
+#include "ui/dialogs/WidgetMessageBoxes.h"
 
 #include <QApplication>
 
@@ -24,7 +34,23 @@ QString prepareApplication()
 
 } // namespace
 
-ProgramWindows::ProgramWindows()
+struct ProgramWindows::Windows {
+    Windows();
+
+    platform::WidgetMessageBoxes m_boxes;
+    ManualHelpViewer m_help;
+    platform::SystemClock m_clock;
+    platform::SystemVolumes m_volumes;
+    TForm1 m_form1;
+    TForm2 m_form2;
+    TForm3 m_form3;
+    // The file selection dialog (OpenDialog1), over the main window.
+    platform::QtOpenFileDialog m_openDialog1;
+    // Progress, stop, results and undo around the main window's runs.
+    RunSupport m_runSupport;
+};
+
+ProgramWindows::Windows::Windows()
     : m_boxes(prepareApplication()),
       m_form1(m_boxes, m_help, m_clock),
       m_form2(m_form1, m_volumes, m_boxes),
@@ -37,6 +63,30 @@ ProgramWindows::ProgramWindows()
     m_form1.setForm2(&m_form2);
     m_form1.setForm3(&m_form3);
     m_form1.setOpenDialog(m_openDialog1);
+}
+
+ProgramWindows::ProgramWindows() : m_windows(std::make_unique<Windows>()) {}
+
+ProgramWindows::~ProgramWindows() = default;
+
+QWidget& ProgramWindows::mainWindow()
+{
+    return m_windows->m_form1;
+}
+
+void ProgramWindows::selectGivenFiles(const std::vector<std::string>& paths)
+{
+    m_windows->m_form1.selectGivenFiles(paths);
+}
+
+TForm1& ProgramWindows::form1()
+{
+    return m_windows->m_form1;
+}
+
+RunSupport& ProgramWindows::runSupport()
+{
+    return m_windows->m_runSupport;
 }
 
 } // namespace tarnvell::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tarnvell::ui {
+
+class RunSupport;
+class TForm1;
+
+// The program's windows and the services behind them, made in the order the
+// program starts: the help file name and the fonts, the main window Form1 (its
+// creation sets every default and centres it), then the folder window Form2
+// placed beside it, then the file information window Form3, both hidden until
+// they are asked for. Needs the QApplication to exist.
+class ProgramWindows {
+public:
+    ProgramWindows();
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+    // The main window, as the program's start shows it.
+    QWidget& mainWindow();
+    // Selects files named on the command line, as the file dialog would.
+    void selectGivenFiles(const std::vector<std::string>& paths);
+
+    TForm1& form1();
+    RunSupport& runSupport();
+
+private:
+    struct Windows;
+    std::unique_ptr<Windows> m_windows;
+};
+
+} // namespace tarnvell::ui
