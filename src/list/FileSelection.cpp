@@ -67,6 +67,8 @@ void FileSelection::chooseFiles()
         names.push_back(fileNameOf(path));
         if (platform::asciiLower(extensionOf(names.back())) == lastExtension)
             ++matches;
+        if (names.size() % 1024 == 0)
+            m_view.keepAlive();
     }
     list.addAll(std::move(names));
 
