@@ -42,7 +42,7 @@ void FileSelection::chooseFiles()
     // (list, FileCount, displays and button states all still agree).
     if (!m_dialog.Execute() || m_dialog.Files().empty())
         return;
-    const std::vector<std::string> files = m_dialog.Files();
+    const std::vector<std::string>& files = m_dialog.Files();
     const std::string& last = files.back();
 
     core::WorkingList& list = m_view.workingList();
