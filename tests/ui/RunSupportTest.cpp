@@ -412,5 +412,33 @@ TEST_F(RunSupportTest, DISABLED_RunScreenshots)
     EXPECT_TRUE(saveScreen((dir + "screenshot-results-window.png").c_str()));
 }
 
+// Not a check: a picture of the window during a selection of 100,000 files,
+// for looking at. Run by hand under Xvfb:
+//   TARNVELL_SCREENSHOT_DIR=build QT_QPA_PLATFORM=xcb build/tests/tarnvell_ui_tests
+//     --gtest_also_run_disabled_tests --gtest_filter='*SelectionScreenshot*'
+TEST_F(RunSupportTest, DISABLED_SelectionScreenshot)
+{
+    const char* folder = std::getenv("TARNVELL_SCREENSHOT_DIR");
+    if (!folder)
+        GTEST_SKIP() << "TARNVELL_SCREENSHOT_DIR names the folder for the pictures";
+    form->move(10, 10);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    platform::ScriptedOpenFileDialog dialog;
+    form->setOpenDialog(dialog);
+    std::vector<std::string> chosen;
+    for (const std::string& name : manyNames(100000))
+        chosen.push_back(files.folder() + name);
+    std::shuffle(chosen.begin(), chosen.end(), std::mt19937(5));
+    dialog.queueSelection(chosen);
+    bool shot = false;
+    HandlerWatch watch(5, [&] {
+        shot = saveScreen((std::string(folder) + "/screenshot-selection.png").c_str());
+    });
+    watch.during([&] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(state().FileCount, 100000);
+}
+
 } // namespace
 } // namespace tarnvell::test
