@@ -21,12 +21,19 @@ QCollatorSortKey caseBlindKey(const std::string& name)
 
 // Many collation keys are small separate allocations; once they are dropped the
 // allocator would keep their pages, so a large list hands them back at once.
-void releaseKeys(std::vector<QCollatorSortKey>& keys)
+// Freeing and handing back 100,000 keys takes a while: the window gets its
+// events between the two.
+void releaseKeys(std::vector<QCollatorSortKey>& keys, const platform::KeepAlive& keepAlive)
 {
     const size_t dropped = keys.size();
     std::vector<QCollatorSortKey>().swap(keys);
-    if (dropped >= 10000)
+    if (dropped >= 10000) {
+        if (keepAlive)
+            keepAlive();
         malloc_trim(0);
+        if (keepAlive)
+            keepAlive();
+    }
 }
 
 } // namespace
@@ -175,10 +182,12 @@ void WorkingList::remove(int index)
 
 void WorkingList::clear()
 {
+    std::vector<QCollatorSortKey> dropped;
     beginResetModel();
     m_items.clear();
-    releaseKeys(m_keys);
+    dropped.swap(m_keys);
     endResetModel();
+    releaseKeys(dropped, m_keepAlive);
 }
 
 void WorkingList::setSorted(bool on)
@@ -187,7 +196,7 @@ void WorkingList::setSorted(bool on)
         return;
     if (!on) {
         m_sorted = false;
-        releaseKeys(m_keys);
+        releaseKeys(m_keys, m_keepAlive);
         return;
     }
     std::vector<QCollatorSortKey> keys = platform::collationKeys(m_items, false, m_keepAlive);
