@@ -103,8 +103,8 @@ void WorkingList::addAll(std::vector<std::string> names)
     const auto before = [](const QCollatorSortKey& a, const QCollatorSortKey& b) {
         return a.compare(b) < 0;
     };
-    if (!std::is_sorted(m_keys.begin(), m_keys.end(),
-                        platform::TickingLess(before, m_keepAlive))) {
+    platform::SortTicker ticker(m_keepAlive);
+    if (!std::is_sorted(m_keys.begin(), m_keys.end(), ticker.counting(before))) {
         // Entries replaced while sorted stay where they were, so the present
         // order may not be sorted; then only the one-by-one insert gives its answer.
         for (size_t i = 0; i < names.size(); ++i) {
@@ -122,10 +122,9 @@ void WorkingList::addAll(std::vector<std::string> names)
     };
     std::vector<size_t> order(present + names.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     platform::TickingLess(
-                         [&](size_t a, size_t b) { return before(keyOf(a), keyOf(b)); },
-                         m_keepAlive));
+    std::stable_sort(order.begin(), order.end(), ticker.counting([&](size_t a, size_t b) {
+                         return before(keyOf(a), keyOf(b));
+                     }));
     const int selected = selectedIndex();
     std::vector<std::string> items;
     items.reserve(order.size());
@@ -202,10 +201,10 @@ void WorkingList::setSorted(bool on)
     std::vector<QCollatorSortKey> keys = platform::collationKeys(m_items, false, m_keepAlive);
     std::vector<size_t> order(m_items.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(
-        order.begin(), order.end(),
-        platform::TickingLess([&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; },
-                              m_keepAlive));
+    platform::SortTicker ticker(m_keepAlive);
+    std::stable_sort(order.begin(), order.end(), ticker.counting([&](size_t a, size_t b) {
+                         return keys[a].compare(keys[b]) < 0;
+                     }));
     std::vector<std::string> items;
     items.reserve(m_items.size());
     std::vector<QCollatorSortKey> sortedKeys;

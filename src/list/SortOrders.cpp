@@ -61,7 +61,8 @@ std::vector<int> ranksBy(size_t count, Less less, const platform::KeepAlive& kee
 {
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), platform::TickingLess(less, keepAlive));
+    platform::SortTicker ticker(keepAlive);
+    std::sort(order.begin(), order.end(), ticker.counting(less));
     std::vector<int> ranks(count);
     int rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {

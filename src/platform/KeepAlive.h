@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <utility>
 
 namespace tarnvell::platform {
 
@@ -11,29 +9,28 @@ namespace tarnvell::platform {
 // pieces of it, so the window can repaint meanwhile. Empty: nobody waits.
 using KeepAlive = std::function<void()>;
 
-// A comparison for the standard sorts that calls keepAlive every so many
-// comparisons: a sort of 100,000 collation keys is millions of them.
-template <class Less>
-class TickingLess {
+// Counts the comparisons of a standard sort and calls keepAlive every so many
+// of them: a sort of 100,000 collation keys is millions of comparisons.
+class SortTicker {
 public:
-    TickingLess(Less less, const KeepAlive& keepAlive)
-        : m_less(std::move(less)), m_keepAlive(&keepAlive)
-    {
-    }
+    explicit SortTicker(const KeepAlive& keepAlive) : m_keepAlive(keepAlive) {}
+    SortTicker(const SortTicker&) = delete;
+    SortTicker& operator=(const SortTicker&) = delete;
 
-    template <class A, class B>
-    bool operator()(const A& a, const B& b)
+    // The comparison less, counted; the sort's copies of it share this count.
+    template <class Less>
+    auto counting(Less less)
     {
-        if (*m_keepAlive && (++*m_count & 0xFFF) == 0)
-            (*m_keepAlive)();
-        return m_less(a, b);
+        return [this, less](const auto& a, const auto& b) {
+            if ((++m_count & 0xFFF) == 0 && m_keepAlive)
+                m_keepAlive();
+            return less(a, b);
+        };
     }
 
 private:
-    Less m_less;
-    const KeepAlive* m_keepAlive;
-    // Shared by the copies the sort makes.
-    std::shared_ptr<uint32_t> m_count = std::make_shared<uint32_t>(0);
+    const KeepAlive& m_keepAlive;
+    uint32_t m_count = 0;
 };
 
 } // namespace tarnvell::platform
