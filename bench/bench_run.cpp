@@ -10,7 +10,10 @@
 // With the journal and the progress display on (the program's own set-up),
 // against the same plain loops, and undo against the run it takes back:
 //
-//   bench_run journal copyjournal undo slow
+//   bench_run journal copyjournal undo slow [fresh]
+//
+// The journal is one file for all rounds of a case, as the program keeps one
+// from run to run; with "fresh" every run gets a new file (the very first run).
 //
 // "slow" runs 2,000 renames through the progress display on a disk slowed to
 // 5 ms per rename and prints the longest time the event loop went without
@@ -304,6 +307,7 @@ struct Case {
 void benchFollowedRuns(int argc, char** argv, const std::string& base, int rounds)
 {
     warmUpWindows();
+    const bool fresh = wants(argc, argv, "fresh", false);
     const Case cases[] = {
         {"journal", "rename 10,000, journal + progress", 1, 10000, 100, 1.1},
         {"copyjournal", "copy 64 x 16 MiB, journal + progress", 2, 64, 16u << 20, 1.1},
@@ -325,8 +329,11 @@ void benchFollowedRuns(int argc, char** argv, const std::string& base, int round
                 const auto names = makeFiles(src, c.files, c.size);
                 const std::string into = c.mode == 1 ? src : dst;
                 if (programTurn) {
-                    Followers followers(base + "journal-" + tag + std::to_string(order)
-                                        + ".sqlite");
+                    // The program keeps one journal file from run to run; "fresh"
+                    // gives every run a new one, as on the very first run.
+                    Followers followers(fresh ? base + "journal-" + tag + std::to_string(order)
+                                                    + ".sqlite"
+                                              : base + "journal-" + c.key + ".sqlite");
                     const double seconds = timeProgramRun(
                         c.mode, src, c.mode == 1 ? "" : dst, names, &followers.recorder);
                     if (followers.recorder.report().done != c.files) {

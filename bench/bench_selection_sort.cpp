@@ -12,6 +12,12 @@
 //   bench_selection_sort [files ...]    (default 1000 10000 100000)
 //   BENCH_ROUNDS=n (default 3): each figure is the best of n rounds, in CPU time
 //   (user + system) of the process.
+//
+//   bench_selection_sort gaps [files ...]    (default 10000 100000)
+//   The window's side of the same steps, clicked as a user does: the longest
+//   time (wall clock) the window went without processing events during the
+//   selection and during each order, measured between the ticks of a 1 ms
+//   timer; the worst of the rounds. Target: at most 100 ms.
 #include "list/SortOrders.h"
 #include "doubles/RecordingHelpViewer.h"
 #include "doubles/ScriptedMessageBoxes.h"
@@ -22,6 +28,10 @@
 #include "ui/controls/RadioGroup.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -100,16 +110,18 @@ std::vector<std::string> makeFiles(const std::string& folder, int count)
     return paths;
 }
 
-// Best time of each step over the rounds, in the order the steps first ran.
+// Best time of each step over the rounds (or, for gaps, the worst), in the
+// order the steps first ran.
 class Figures {
 public:
+    void keepWorst() { m_worst = true; }
     void add(const std::string& step, double ms)
     {
         if (m_best.find(step) == m_best.end()) {
             m_steps.push_back(step);
             m_best[step] = ms;
         }
-        m_best[step] = std::min(m_best[step], ms);
+        m_best[step] = m_worst ? std::max(m_best[step], ms) : std::min(m_best[step], ms);
     }
     const std::vector<std::string>& steps() const { return m_steps; }
     double best(const std::string& step) const
@@ -121,6 +133,7 @@ public:
 private:
     std::vector<std::string> m_steps;
     std::map<std::string, double> m_best;
+    bool m_worst = false;
 };
 
 bool fail(const char* what)
@@ -233,6 +246,90 @@ bool benchmark(int count, int rounds, Figures& figures)
     return true;
 }
 
+// The longest wait of the event loop while one user action's handler works:
+// from the click to the first tick, between ticks, and from the last tick to
+// the end of the handler and of the events it left waiting.
+class GapWatch {
+public:
+    GapWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (!m_inside)
+                return;
+            m_longest = std::max(m_longest, m_sinceTick.nsecsElapsed());
+            m_sinceTick.start();
+            ++m_ticks;
+        });
+        m_timer.start();
+    }
+    // Returns the longest gap in ms; ticks() then holds the ticks inside.
+    double during(const std::function<void()>& action)
+    {
+        QApplication::processEvents();
+        m_longest = 0;
+        m_ticks = 0;
+        m_inside = true;
+        m_sinceTick.start();
+        action();
+        // What the handler left for the event loop (the list's layout) too.
+        QApplication::processEvents();
+        m_longest = std::max(m_longest, m_sinceTick.nsecsElapsed());
+        m_inside = false;
+        return static_cast<double>(m_longest) / 1e6;
+    }
+    int ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+    int m_ticks = 0;
+    bool m_inside = false;
+};
+
+bool gapBenchmark(int count, int rounds, Figures& figures)
+{
+    QTemporaryDir temp;
+    const std::string folder = QFile::encodeName(temp.path()).toStdString() + "/";
+    std::vector<std::string> shuffled = makeFiles(folder, count);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingHelpViewer help;
+    platform::SystemClock clock;
+    platform::ScriptedOpenFileDialog dialog;
+    ui::TForm1 form(boxes, help, clock);
+    form.setOpenDialog(dialog);
+    form.show();
+    QApplication::processEvents();
+    figures.keepWorst();
+    GapWatch watch;
+    const char* const orders[] = {"order OFF", "order name ascending", "order name descending",
+                                  "order size ascending", "order size descending",
+                                  "order date ascending", "order date descending"};
+    for (int round = 0; round < rounds; ++round) {
+        form.RadioGroup2->setItemIndex(0);
+        form.ListBox1->entries().setSorted(true);
+        dialog.queueSelection(shuffled);
+        figures.add("gap ms, selection, shuffled, list sorted",
+                    watch.during([&] { form.Button1->click(); }));
+        figures.add("  ticks in the selection", watch.ticks());
+        if (form.state().FileCount != count || !boxes.shown().empty())
+            return fail("selection went wrong");
+        // Each order from the one before, as a user goes down the selector.
+        for (int order = 1; order <= 7; ++order) {
+            const int item = order % 7;
+            figures.add(orders[item],
+                        watch.during([&] { form.RadioGroup2->button(item)->click(); }));
+        }
+        if (!boxes.shown().empty() || form.state().SortMode != 0)
+            return fail("a sort order failed");
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -240,19 +337,25 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool gaps = argc > 1 && std::string(argv[1]) == "gaps";
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
+    for (int i = gaps ? 2 : 1; i < argc; ++i)
         counts.push_back(std::atoi(argv[i]));
     if (counts.empty())
-        counts = {1000, 10000, 100000};
+        counts = gaps ? std::vector<int>{10000, 100000} : std::vector<int>{1000, 10000, 100000};
     const int rounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 3;
 
     std::vector<Figures> figures(counts.size());
     for (size_t c = 0; c < counts.size(); ++c) {
-        if (!benchmark(counts[c], rounds, figures[c]))
+        if (!(gaps ? gapBenchmark(counts[c], rounds, figures[c])
+                   : benchmark(counts[c], rounds, figures[c])))
             return 1;
     }
-    std::printf("best of %d rounds, CPU ms (memory in MB)\n%-40s", rounds, "step");
+    if (gaps)
+        std::printf("longest event-loop gap, worst of %d rounds, wall ms (target <= 100)\n%-40s",
+                    rounds, "step");
+    else
+        std::printf("best of %d rounds, CPU ms (memory in MB)\n%-40s", rounds, "step");
     for (int count : counts)
         std::printf(" %10d", count);
     std::printf("\n");

@@ -27,18 +27,13 @@ template <class T> void put(std::string& out, T value)
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-void putText(std::string& out, const std::string& text)
-{
-    put(out, static_cast<uint32_t>(text.size()));
-    out.append(text);
-}
-
 // Reads what put() wrote; a short or damaged record stops the reading.
 class Reader {
 public:
     explicit Reader(const QByteArray& data) : m_data(data) {}
     bool atEnd() const { return m_pos >= m_data.size(); }
     bool ok() const { return m_ok; }
+    void fail() { m_ok = false; }
     template <class T> T get()
     {
         T value{};
@@ -67,6 +62,90 @@ private:
     qsizetype m_pos = 0;
     bool m_ok = true;
 };
+
+// A group of steps written in the compact form starts with this byte; groups
+// of the first form start with a step's kind (1 to 5).
+constexpr uint8_t kCompactSteps = 0xC2;
+
+enum StepParts : uint8_t { HasIdentity = 1, HasOldTime = 2 };
+
+// The length of the start two texts share.
+size_t sharedStart(const std::string& a, const std::string& b)
+{
+    const size_t limit = std::min(a.size(), b.size());
+    size_t shared = 0;
+    while (shared < limit && a[shared] == b[shared])
+        ++shared;
+    return shared;
+}
+
+// A text as the length of the start it shares with an earlier one and the rest.
+void putAfter(std::string& out, const std::string& earlier, const std::string& text)
+{
+    const size_t shared = sharedStart(earlier, text);
+    put(out, static_cast<uint32_t>(shared));
+    put(out, static_cast<uint32_t>(text.size() - shared));
+    out.append(text, shared);
+}
+
+// One step, small: the source shares its folder with the step before it and
+// the target mostly with the source, so only what follows the common start is
+// kept, and the identity and the old time only when there are any. Writing the
+// journal is most of what a run of quick renames adds, so fewer bytes are a
+// quicker run. previousSource: the source of the step before in the same group
+// (empty for the first).
+void writeCompactStep(std::string& out, const std::string& previousSource, JournalOp::Kind kind,
+                      const std::string& source, const std::string& target,
+                      const platform::FileIdentity& identity, int64_t oldMtimeNs)
+{
+    const bool hasIdentity = identity.exists || identity.device != 0 || identity.inode != 0
+        || identity.size != 0 || identity.mtimeNs != 0;
+    put(out, static_cast<uint8_t>(kind));
+    put(out, static_cast<uint8_t>((hasIdentity ? HasIdentity : 0)
+                                  | (oldMtimeNs != 0 ? HasOldTime : 0)));
+    putAfter(out, previousSource, source);
+    putAfter(out, source, target);
+    if (hasIdentity) {
+        put(out, static_cast<uint8_t>(identity.exists));
+        put(out, identity.device);
+        put(out, identity.inode);
+        put(out, identity.size);
+        put(out, identity.mtimeNs);
+    }
+    if (oldMtimeNs != 0)
+        put(out, oldMtimeNs);
+}
+
+// Reads what putAfter() wrote; false when it cannot be so.
+bool getAfter(Reader& reader, const std::string& earlier, std::string& text)
+{
+    const auto shared = reader.get<uint32_t>();
+    std::string rest = reader.getText();
+    if (!reader.ok() || shared > earlier.size()) {
+        reader.fail();
+        return false;
+    }
+    text.assign(earlier, 0, shared);
+    text += rest;
+    return true;
+}
+
+void readCompactStep(Reader& reader, const std::string& previousSource, JournalOp& op)
+{
+    op.kind = static_cast<JournalOp::Kind>(reader.get<uint8_t>());
+    const auto parts = reader.get<uint8_t>();
+    if (!getAfter(reader, previousSource, op.source) || !getAfter(reader, op.source, op.target))
+        return;
+    if (parts & HasIdentity) {
+        op.identity.exists = reader.get<uint8_t>() != 0;
+        op.identity.device = reader.get<uint64_t>();
+        op.identity.inode = reader.get<uint64_t>();
+        op.identity.size = reader.get<int64_t>();
+        op.identity.mtimeNs = reader.get<int64_t>();
+    }
+    if (parts & HasOldTime)
+        op.oldMtimeNs = reader.get<int64_t>();
+}
 
 } // namespace
 
@@ -100,7 +179,10 @@ RunJournal::RunJournal(const QString& path)
     }
     m_available = true;
     // A damaged file fails at the first statement that reads it.
-    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+    // Large pages for a new file: a group of steps is one blob over many pages,
+    // and each page is a frame of its own in the write-ahead log.
+    if (!exec(QStringLiteral("PRAGMA page_size=65536"))
+        || !exec(QStringLiteral("PRAGMA journal_mode=WAL"))
         || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS runs(id INTEGER PRIMARY KEY, "
                                 "mode INTEGER NOT NULL, ended INTEGER NOT NULL DEFAULT 0)"))
@@ -189,9 +271,12 @@ void RunJournal::flush()
         QSqlQuery& q = *m_insertSteps;
         q.bindValue(0, static_cast<qlonglong>(m_run));
         q.bindValue(1, static_cast<qlonglong>(m_pendingFirst));
-        q.bindValue(2, bytes(m_pendingSteps));
+        // Bound without a copy: the buffer stays as it is until the statement ran.
+        q.bindValue(2, QByteArray::fromRawData(m_pendingSteps.data(),
+                                               static_cast<qsizetype>(m_pendingSteps.size())));
+        const bool ok = q.exec();
         m_pendingSteps.clear();
-        if (!check(q, q.exec()))
+        if (!check(q, ok))
             return;
     }
     if (!m_pendingUndone.empty()) {
@@ -230,10 +315,14 @@ void RunJournal::beginRun(int32_t mode)
         return;
     m_run = run;
     m_nextSeq = 0;
+    // Room for the steps of one commit interval of quick renames, so the
+    // buffer does not grow (and copy itself) while the run goes.
+    m_pendingSteps.reserve(size_t{1} << 20);
     m_sinceCommit.start();
 }
 
-void RunJournal::record(const JournalOp& op)
+void RunJournal::record(JournalOp::Kind kind, const std::string& source, const std::string& target,
+                        const platform::FileIdentity& identity, int64_t oldMtimeNs)
 {
     if (m_run == 0 || !m_available)
         return;
@@ -241,15 +330,12 @@ void RunJournal::record(const JournalOp& op)
         m_pendingFirst = m_nextSeq;
     ++m_nextSeq;
     std::string& out = m_pendingSteps;
-    put(out, static_cast<int32_t>(op.kind));
-    putText(out, op.source);
-    putText(out, op.target);
-    put(out, static_cast<uint8_t>(op.identity.exists));
-    put(out, op.identity.device);
-    put(out, op.identity.inode);
-    put(out, op.identity.size);
-    put(out, op.identity.mtimeNs);
-    put(out, op.oldMtimeNs);
+    if (out.empty()) {
+        put(out, kCompactSteps);
+        m_previousSource.clear();
+    }
+    writeCompactStep(out, m_previousSource, kind, source, target, identity, oldMtimeNs);
+    m_previousSource = source;
     commitIfDue();
 }
 
@@ -317,18 +403,27 @@ std::optional<JournalRun> RunJournal::lastRun()
         int64_t seq = steps.value(0).toLongLong();
         const QByteArray data = steps.value(1).toByteArray();
         Reader reader(data);
+        const bool compact = !data.isEmpty() && static_cast<uint8_t>(data.front()) == kCompactSteps;
+        if (compact)
+            reader.get<uint8_t>();
+        std::string previousSource;
         while (!reader.atEnd()) {
             JournalOp op;
             op.seq = seq++;
-            op.kind = static_cast<JournalOp::Kind>(reader.get<int32_t>());
-            op.source = reader.getText();
-            op.target = reader.getText();
-            op.identity.exists = reader.get<uint8_t>() != 0;
-            op.identity.device = reader.get<uint64_t>();
-            op.identity.inode = reader.get<uint64_t>();
-            op.identity.size = reader.get<int64_t>();
-            op.identity.mtimeNs = reader.get<int64_t>();
-            op.oldMtimeNs = reader.get<int64_t>();
+            if (compact) {
+                readCompactStep(reader, previousSource, op);
+                previousSource = op.source;
+            } else {
+                op.kind = static_cast<JournalOp::Kind>(reader.get<int32_t>());
+                op.source = reader.getText();
+                op.target = reader.getText();
+                op.identity.exists = reader.get<uint8_t>() != 0;
+                op.identity.device = reader.get<uint64_t>();
+                op.identity.inode = reader.get<uint64_t>();
+                op.identity.size = reader.get<int64_t>();
+                op.identity.mtimeNs = reader.get<int64_t>();
+                op.oldMtimeNs = reader.get<int64_t>();
+            }
             if (!reader.ok())
                 break;
             const bool taken = op.seq >= 0 && static_cast<size_t>(op.seq) < undone.size()

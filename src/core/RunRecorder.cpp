@@ -34,18 +34,15 @@ void RunRecorder::entryDone(int32_t, const std::string& source, const std::strin
     ++m_report.done;
     if (!journalOn() || m_report.mode == ModeDelete)
         return;
-    JournalOp op;
-    op.kind = static_cast<JournalOp::Kind>(m_report.mode);
-    op.source = source;
-    op.target = target;
     // A rename or move costs one system call; a look at the file would double
     // it, so its identity is kept only where undo needs it: a copy is removed
     // only when unchanged, and a stamp is set back from the time it replaced.
-    if (m_report.mode == ModeCopy || m_stamping)
-        op.identity = platform::identifyFile(target);
-    m_lastPath = target;
-    m_lastIdentity = op.identity;
-    m_journal->record(op);
+    m_lastIdentity = m_report.mode == ModeCopy || m_stamping ? platform::identifyFile(target)
+                                                             : platform::FileIdentity{};
+    if (m_stamping)
+        m_lastPath = target;
+    m_journal->record(static_cast<JournalOp::Kind>(m_report.mode), source, target,
+                      m_lastIdentity);
 }
 
 void RunRecorder::entryFailed(int32_t, const std::string& source, const std::string& target,

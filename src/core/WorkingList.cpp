@@ -21,12 +21,19 @@ QCollatorSortKey caseBlindKey(const std::string& name)
 
 // Many collation keys are small separate allocations; once they are dropped the
 // allocator would keep their pages, so a large list hands them back at once.
-void releaseKeys(std::vector<QCollatorSortKey>& keys)
+// Freeing and handing back 100,000 keys takes a while: the window gets its
+// events between the two.
+void releaseKeys(std::vector<QCollatorSortKey>& keys, const platform::KeepAlive& keepAlive)
 {
     const size_t dropped = keys.size();
     std::vector<QCollatorSortKey>().swap(keys);
-    if (dropped >= 10000)
+    if (dropped >= 10000) {
+        if (keepAlive)
+            keepAlive();
         malloc_trim(0);
+        if (keepAlive)
+            keepAlive();
+    }
 }
 
 } // namespace
@@ -92,38 +99,49 @@ void WorkingList::addAll(std::vector<std::string> names)
         endInsertRows();
         return;
     }
-    std::vector<QCollatorSortKey> keys = platform::collationKeys(names, false);
+    std::vector<QCollatorSortKey> keys = platform::collationKeys(names, false, m_keepAlive);
     const auto before = [](const QCollatorSortKey& a, const QCollatorSortKey& b) {
         return a.compare(b) < 0;
     };
-    if (!std::is_sorted(m_keys.begin(), m_keys.end(), before)) {
+    platform::SortTicker ticker(m_keepAlive);
+    if (!std::is_sorted(m_keys.begin(), m_keys.end(), ticker.counting(before))) {
         // Entries replaced while sorted stay where they were, so the present
         // order may not be sorted; then only the one-by-one insert gives its answer.
-        for (size_t i = 0; i < names.size(); ++i)
+        for (size_t i = 0; i < names.size(); ++i) {
             insertSorted(names[i], std::move(keys[i]));
+            if (m_keepAlive && i % 256 == 255)
+                m_keepAlive();
+        }
         return;
     }
     // Present entries are in order, so inserting each new one after its equals
     // is a stable sort of the present entries followed by the new ones.
-    const int selected = selectedIndex();
-    m_items.insert(m_items.end(), std::make_move_iterator(names.begin()),
-                   std::make_move_iterator(names.end()));
-    m_keys.insert(m_keys.end(), std::make_move_iterator(keys.begin()),
-                  std::make_move_iterator(keys.end()));
-    std::vector<size_t> order(m_items.size());
+    const size_t present = m_items.size();
+    const auto keyOf = [&](size_t i) -> const QCollatorSortKey& {
+        return i < present ? m_keys[i] : keys[i - present];
+    };
+    std::vector<size_t> order(present + names.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return before(m_keys[a], m_keys[b]); });
+    std::stable_sort(order.begin(), order.end(), ticker.counting([&](size_t a, size_t b) {
+                         return before(keyOf(a), keyOf(b));
+                     }));
+    const int selected = selectedIndex();
     std::vector<std::string> items;
     items.reserve(order.size());
     std::vector<QCollatorSortKey> sortedKeys;
     sortedKeys.reserve(order.size());
     int selectedAfter = -1;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (static_cast<int>(order[i]) == selected)
+        const size_t from = order[i];
+        if (static_cast<int>(from) == selected)
             selectedAfter = static_cast<int>(i);
-        items.push_back(std::move(m_items[order[i]]));
-        sortedKeys.push_back(std::move(m_keys[order[i]]));
+        if (from < present) {
+            items.push_back(std::move(m_items[from]));
+            sortedKeys.push_back(std::move(m_keys[from]));
+        } else {
+            items.push_back(std::move(names[from - present]));
+            sortedKeys.push_back(std::move(keys[from - present]));
+        }
     }
     beginResetModel();
     m_items = std::move(items);
@@ -141,7 +159,7 @@ void WorkingList::replaceAll(std::vector<std::string> names)
     const int selected = selectedIndex();
     std::vector<QCollatorSortKey> keys;
     if (m_sorted)
-        keys = platform::collationKeys(names, false);
+        keys = platform::collationKeys(names, false, m_keepAlive);
     beginResetModel();
     m_items = std::move(names);
     if (m_sorted)
@@ -163,39 +181,42 @@ void WorkingList::remove(int index)
 
 void WorkingList::clear()
 {
+    std::vector<QCollatorSortKey> dropped;
     beginResetModel();
     m_items.clear();
-    releaseKeys(m_keys);
+    dropped.swap(m_keys);
     endResetModel();
+    releaseKeys(dropped, m_keepAlive);
 }
 
 void WorkingList::setSorted(bool on)
 {
     if (on == m_sorted)
         return;
-    m_sorted = on;
     if (!on) {
-        releaseKeys(m_keys);
+        m_sorted = false;
+        releaseKeys(m_keys, m_keepAlive);
         return;
     }
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(m_items.size());
-    for (const std::string& entry : m_items)
-        keys.push_back(caseBlindKey(entry));
+    std::vector<QCollatorSortKey> keys = platform::collationKeys(m_items, false, m_keepAlive);
     std::vector<size_t> order(m_items.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    platform::SortTicker ticker(m_keepAlive);
+    std::stable_sort(order.begin(), order.end(), ticker.counting([&](size_t a, size_t b) {
+                         return keys[a].compare(keys[b]) < 0;
+                     }));
     std::vector<std::string> items;
     items.reserve(m_items.size());
-    m_keys.clear();
-    m_keys.reserve(m_items.size());
+    std::vector<QCollatorSortKey> sortedKeys;
+    sortedKeys.reserve(m_items.size());
     for (size_t i : order) {
         items.push_back(std::move(m_items[i]));
-        m_keys.push_back(std::move(keys[i]));
+        sortedKeys.push_back(std::move(keys[i]));
     }
     beginResetModel();
+    m_sorted = true;
     m_items = std::move(items);
+    m_keys = std::move(sortedKeys);
     endResetModel();
 }
 

@@ -42,7 +42,7 @@ void FileSelection::chooseFiles()
     // (list, FileCount, displays and button states all still agree).
     if (!m_dialog.Execute() || m_dialog.Files().empty())
         return;
-    const std::vector<std::string> files = m_dialog.Files();
+    const std::vector<std::string>& files = m_dialog.Files();
     const std::string& last = files.back();
 
     core::WorkingList& list = m_view.workingList();
@@ -67,6 +67,8 @@ void FileSelection::chooseFiles()
         names.push_back(fileNameOf(path));
         if (platform::asciiLower(extensionOf(names.back())) == lastExtension)
             ++matches;
+        if (names.size() % 1024 == 0)
+            m_view.keepAlive();
     }
     list.addAll(std::move(names));
 

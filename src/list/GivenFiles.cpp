@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 namespace tarnvell::list {
 
@@ -55,10 +56,15 @@ std::string percentDecoded(const std::string& text)
 } // namespace
 
 GivenFilesCheck checkGivenFiles(const std::vector<std::string>& paths,
-                                const std::string& currentFolder)
+                                const std::string& currentFolder,
+                                const platform::KeepAlive& keepAlive)
 {
     GivenFilesCheck check;
+    // Repeats are found by a set, so thousands of dropped files stay quick.
+    std::unordered_set<std::string> taken;
     for (const std::string& given : paths) {
+        if (keepAlive)
+            keepAlive();
         const std::string path = absolutePath(given, currentFolder);
         struct stat info {};
         if (given.empty() || stat(path.c_str(), &info) != 0) {
@@ -70,7 +76,7 @@ GivenFilesCheck checkGivenFiles(const std::vector<std::string>& paths,
                 "フォルダーは選択できません。フォルダー内のファイルを選んでください。\n" + given;
             break;
         }
-        if (std::find(check.files.begin(), check.files.end(), path) == check.files.end())
+        if (taken.insert(path).second)
             check.files.push_back(path);
     }
     if (check.problem.empty() && !check.files.empty()) {
@@ -125,7 +131,8 @@ bool localPathsFromUriList(const std::string& uriList, std::vector<std::string>&
 bool selectGivenFiles(core::JobState& state, core::MainView& view, platform::MessageBoxes& boxes,
                       const std::vector<std::string>& paths, const std::string& currentFolder)
 {
-    const GivenFilesCheck check = checkGivenFiles(paths, currentFolder);
+    const GivenFilesCheck check =
+        checkGivenFiles(paths, currentFolder, [&view] { view.keepAlive(); });
     if (!check.problem.empty()) {
         boxes.MessageDlg(check.problem, platform::MsgKind::Warning, platform::MsgButtons::Ok, 0);
         return false;

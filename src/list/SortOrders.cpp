@@ -57,11 +57,12 @@ bool allDigitsOfOneLength(const std::vector<std::string>& texts)
 
 // Equal ranks for equal elements, numbered in the order of less.
 template <class Less>
-std::vector<int> ranksBy(size_t count, Less less)
+std::vector<int> ranksBy(size_t count, Less less, const platform::KeepAlive& keepAlive)
 {
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), less);
+    platform::SortTicker ticker(keepAlive);
+    std::sort(order.begin(), order.end(), ticker.counting(less));
     std::vector<int> ranks(count);
     int rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -74,18 +75,26 @@ std::vector<int> ranksBy(size_t count, Less less)
 
 } // namespace
 
-std::vector<int> collationRanks(const std::vector<std::string>& texts, bool caseSensitive)
+std::vector<int> collationRanks(const std::vector<std::string>& texts, bool caseSensitive,
+                                const platform::KeepAlive& keepAlive)
 {
     if (!texts.empty() && allDigitsOfOneLength(texts)) {
         // Size and date keys: no collation key needed.
-        return ranksBy(texts.size(), [&](int a, int b) {
-            return texts[static_cast<size_t>(a)] < texts[static_cast<size_t>(b)];
-        });
+        return ranksBy(
+            texts.size(),
+            [&](int a, int b) {
+                return texts[static_cast<size_t>(a)] < texts[static_cast<size_t>(b)];
+            },
+            keepAlive);
     }
-    const std::vector<QCollatorSortKey> keys = platform::collationKeys(texts, caseSensitive);
-    return ranksBy(texts.size(), [&](int a, int b) {
-        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
-    });
+    const std::vector<QCollatorSortKey> keys =
+        platform::collationKeys(texts, caseSensitive, keepAlive);
+    return ranksBy(
+        texts.size(),
+        [&](int a, int b) {
+            return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+        },
+        keepAlive);
 }
 
 namespace {
@@ -322,7 +331,7 @@ void SortOrders::SortNameDesc()
     const std::vector<std::string> entries = names(entryCount());
     std::vector<int> keySlots;
     const std::vector<int> order =
-        exchangeSortOrder(collationRanks(entries, true), true, &keySlots);
+        exchangeSortOrder(collationRanks(entries, true, m_keepAlive), true, &keySlots);
     // The key list starts as a copy of the names and ends holding what the
     // exchanges left in it.
     std::vector<std::string> keyTexts;
@@ -372,6 +381,7 @@ void SortOrders::MakeSizeKeys()
         try {
             units.push_back(
                 platform::FileSize(m_state.SourceFolder + m_view.workingList().item(i)) / 4);
+            m_keepAlive();
         } catch (...) {
             addKeys();
             throw;
@@ -390,6 +400,7 @@ void SortOrders::MakeDateKeys()
             const int32_t packed =
                 platform::FileAge(m_state.SourceFolder + m_view.workingList().item(i));
             texts.push_back(keyText(dateKeyValue(packed)));
+            m_keepAlive();
         }
     } catch (...) {
         // The keys made before the failure stay in the key list, as they would
@@ -421,7 +432,7 @@ void SortOrders::sortByKeys(bool descending)
 
     std::vector<int> keySlots;
     const std::vector<int> order =
-        exchangeSortOrder(collationRanks(keyTexts, true), descending, &keySlots);
+        exchangeSortOrder(collationRanks(keyTexts, true, m_keepAlive), descending, &keySlots);
     writeOrder(order, entries);
     std::vector<std::string> writtenKeys = keys.items();
     bool moved = false;

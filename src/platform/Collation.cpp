@@ -68,14 +68,17 @@ QCollatorSortKey collationKey(const std::string& text, bool caseSensitive)
 }
 
 std::vector<QCollatorSortKey> collationKeys(const std::vector<std::string>& texts,
-                                            bool caseSensitive)
+                                            bool caseSensitive, const KeepAlive& keepAlive)
 {
     Collators& c = collators();
     const QCollator& collator = caseSensitive ? c.caseSensitive : c.caseBlind;
     std::vector<QCollatorSortKey> keys;
     keys.reserve(texts.size());
-    for (const std::string& text : texts)
+    for (const std::string& text : texts) {
         keys.push_back(collator.sortKey(decoded(text)));
+        if (keepAlive && keys.size() % 256 == 0)
+            keepAlive();
+    }
     return keys;
 }
 

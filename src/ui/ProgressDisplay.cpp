@@ -2,18 +2,14 @@
 
 #include "ui/WindowStyle.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace tarnvell::ui {
 
@@ -30,34 +26,11 @@ QString sizeText(int64_t bytes)
     return locale.toString(static_cast<qlonglong>(bytes)) + " B";
 }
 
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
-ProgressDisplay::ProgressDisplay(QWidget* owner) : QDialog(owner)
+ProgressDisplay::ProgressDisplay(QWidget* owner) : QDialog(owner), m_busy(owner)
 {
+    m_busy.setLetThrough(this);
     setObjectName(QStringLiteral("ProgressDisplay"));
     setWindowTitle(QStringLiteral("実行中"));
     setWindowModality(Qt::WindowModal);
@@ -92,18 +65,14 @@ ProgressDisplay::ProgressDisplay(QWidget* owner) : QDialog(owner)
     layout->addLayout(buttons);
 }
 
-ProgressDisplay::~ProgressDisplay()
-{
-    if (m_running)
-        ended();
-}
+// A display that goes during a run hands its cursor and filter back through
+// the section's own clean-up.
+ProgressDisplay::~ProgressDisplay() = default;
 
 void ProgressDisplay::started(bool undo, int32_t total)
 {
-    if (!m_running) {
-        qApp->installEventFilter(this);
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    }
+    if (!m_running)
+        m_busy.begin(true);
     m_running = true;
     m_stop = false;
     m_undo = undo;
@@ -115,7 +84,6 @@ void ProgressDisplay::started(bool undo, int32_t total)
     m_stopButton->setEnabled(true);
     m_stopButton->setText(QStringLiteral("中止"));
     m_sinceStart.start();
-    m_sinceEvents.start();
 }
 
 void ProgressDisplay::entry(int32_t index, const std::string& path)
@@ -159,20 +127,18 @@ void ProgressDisplay::ended()
         return;
     m_running = false;
     hide();
-    qApp->removeEventFilter(this);
-    QGuiApplication::restoreOverrideCursor();
+    m_busy.end();
 }
 
 void ProgressDisplay::keepAlive()
 {
-    if (m_sinceEvents.elapsed() < m_eventIntervalMs)
+    if (!m_busy.due())
         return;
     if (!isVisible() && m_sinceStart.elapsed() >= m_showDelayMs)
         show();
     if (isVisible())
         refresh();
-    QCoreApplication::processEvents();
-    m_sinceEvents.start();
+    m_busy.letEventsThrough();
 }
 
 void ProgressDisplay::refresh()
@@ -187,26 +153,6 @@ void ProgressDisplay::refresh()
         m_bytes->setText(sizeText(m_bytesDone) + " / " + sizeText(m_bytesTotal));
     else
         m_bytes->clear();
-}
-
-bool ProgressDisplay::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!m_running || !isUserInput(event->type()))
-        return QDialog::eventFilter(watched, event);
-    // Input for this display, or for a question the run is asking, goes through;
-    // anything else (the main window, its menus, its shortcuts) is thrown away.
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal == parentWidget())
-        modal = nullptr;
-    const auto allowed = [this, modal](const QWidget* window) {
-        return window == this || (modal != nullptr && window == modal);
-    };
-    if (auto* widget = qobject_cast<QWidget*>(watched))
-        return !allowed(widget->window());
-    // Input reaches a window before its widgets.
-    if (auto* handle = qobject_cast<QWindow*>(watched))
-        return !(handle == windowHandle() || (modal != nullptr && handle == modal->windowHandle()));
-    return true;
 }
 
 } // namespace tarnvell::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RunProgress.h"
+#include "ui/BusySection.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -29,7 +30,7 @@ public:
     // How long a run goes before the display appears (500 ms).
     void setShowDelay(int milliseconds) { m_showDelayMs = milliseconds; }
     // The longest time the run keeps events waiting (20 ms).
-    void setEventInterval(int milliseconds) { m_eventIntervalMs = milliseconds; }
+    void setEventInterval(int milliseconds) { m_busy.setEventInterval(milliseconds); }
 
     void started(bool undo, int32_t total) override;
     void entry(int32_t index, const std::string& path) override;
@@ -43,7 +44,6 @@ public:
     QPushButton* stopButton() const { return m_stopButton; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -56,10 +56,9 @@ private:
     QProgressBar* m_bar;
     QLabel* m_bytes;
     QPushButton* m_stopButton;
+    BusySection m_busy;
     QElapsedTimer m_sinceStart;
-    QElapsedTimer m_sinceEvents;
     int m_showDelayMs = 500;
-    int m_eventIntervalMs = 20;
     bool m_running = false;
     bool m_stop = false;
     bool m_undo = false;

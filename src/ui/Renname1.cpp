@@ -56,7 +56,8 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
       m_boxes(&boxes),
       m_help(&help),
       m_clock(&clock),
-      m_windowFont(pixelFont(18, false))
+      m_windowFont(pixelFont(18, false)),
+      m_busy(this)
 {
     installFontSubstitutions();
     setObjectName(QStringLiteral("Form1"));
@@ -66,6 +67,8 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(m_windowFont);
     createControls();
+    ListBox1->entries().setKeepAlive([this] { m_busy.tick(); });
+    ListBox2->entries().setKeepAlive([this] { m_busy.tick(); });
     createMenu();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     connectEvents();

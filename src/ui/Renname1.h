@@ -10,6 +10,7 @@
 #include "platform/MessageBoxes.h"
 #include "list/InfoView.h"
 #include "list/Reordering.h"
+#include "ui/BusySection.h"
 #include "ui/Getdir.h"
 #include "platform/OpenFileDialog.h"
 
@@ -67,7 +68,9 @@ public:
 
     // Runs a handler as an event does: a platform::Error ends it and is shown in
     // the default error box. Nested inside another handler the error travels on to
-    // that one, as it would through the code that wrote the field.
+    // that one, as it would through the code that wrote the field. A handler that
+    // works long (a selection or a sort of many files) keeps the windows alive
+    // through busy(); its error box comes after the work.
     template <class Handler> void runHandler(Handler&& handler);
 
     // --- Handlers -----------------------------------------------------------
@@ -137,6 +140,9 @@ public:
     core::WorkingList& workingList() override;
     core::WorkingList& keyList() override;
     void applySortOrder() override;
+    void keepAlive() override { m_busy.tick(); }
+    // The long work of the handlers: busy cursor, repaints, input thrown away.
+    BusySection& busy() { return m_busy; }
 
     // --- list::EntryInspector (the details and preview of one entry) ----------
     list::FileDetails ReadFileDetails(const std::string& path) override;
@@ -258,6 +264,7 @@ private:
     platform::OpenFileDialog* m_openDialog = nullptr;
     QFont m_windowFont;
     int m_helpContext = 0;
+    BusySection m_busy;
     int m_handlerDepth = 0;
     std::exception_ptr m_pendingError;
 };
@@ -266,7 +273,10 @@ template <class Handler> void TForm1::runHandler(Handler&& handler)
 {
     ++m_handlerDepth;
     try {
-        handler();
+        {
+            BusySection::Scope busy(m_busy);
+            handler();
+        }
         rethrowPendingError();
     } catch (const std::exception& error) {
         // Any exception, not only the platform's: nothing that goes wrong in

@@ -296,6 +296,52 @@ TEST_F(Journal, UndoOfARenameGivesBackEveryNameItCanAndListsATakenOne)
     EXPECT_EQ(undoState(*journal), UndoState::Nothing);
 }
 
+// A journal left by the earlier form of the steps (every field of every step
+// written out in full) still takes back its run after an update.
+TEST_F(Journal, AJournalInTheEarlierFormIsStillTakenBack)
+{
+    dir.write("p0000.txt", "first");
+    dir.write("p0001.txt", "second");
+    std::string data;
+    const auto put = [&data](auto value) {
+        data.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto step = [&](const std::string& source, const std::string& target) {
+        put(int32_t{1});
+        put(static_cast<uint32_t>(source.size()));
+        data += source;
+        put(static_cast<uint32_t>(target.size()));
+        data += target;
+        put(uint8_t{0});
+        for (int i = 0; i < 5; ++i)
+            put(int64_t{0});
+    };
+    step(dir.path("a.txt"), dir.path("p0000.txt"));
+    step(dir.path("b.txt"), dir.path("p0001.txt"));
+    recorder.setJournal(nullptr);
+    journal.reset();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "earlier");
+        db.setDatabaseName(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("DELETE FROM runs"));
+        ASSERT_TRUE(query.exec("INSERT INTO runs(id, mode, ended) VALUES(7, 1, 1)"));
+        ASSERT_TRUE(query.prepare("INSERT INTO steps(run, first, data) VALUES(7, 0, ?)"));
+        query.addBindValue(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
+        ASSERT_TRUE(query.exec());
+    }
+    QSqlDatabase::removeDatabase("earlier");
+
+    openJournal();
+    ASSERT_EQ(undoState(*journal), UndoState::Available);
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(undo.done, 2);
+    EXPECT_EQ(readFile(dir.path("a.txt")), "first");
+    EXPECT_EQ(readFile(dir.path("b.txt")), "second");
+    EXPECT_FALSE(exists(dir.path("p0000.txt")));
+}
+
 TEST_F(Journal, UndoOfACopyRemovesOnlyCopiesLeftAsTheyWere)
 {
     TempFolder dest;

@@ -1,8 +1,10 @@
 // The main window's runs from the user's seat: the result line, the results
 // window, undo from the file menu, the journal's one warning, closing during a
 // run, and a long run on a slow disk stopped from the progress display while
-// the windows keep processing events.
+// the windows keep processing events; a selection and a sort of thousands of
+// files keep them alive too.
 #include "Form1Fixture.h"
+#include "doubles/ScriptedOpenFileDialog.h"
 #include "ScreenshotDriver.h"
 #include "support/SlowFileSystem.h"
 #include "support/TestEnvironment.h"
@@ -12,6 +14,7 @@
 #include "ui/RunSupport.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
+#include "ui/controls/RadioGroup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +27,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -235,6 +241,107 @@ TEST_F(RunSupportTest, ALongRunOnASlowDiskStaysAliveAndStopsFromTheProgressDispl
     EXPECT_TRUE(form->RadioButton1->isChecked());
 }
 
+// Events let through while a handler works: a timer counts its ticks, and its
+// first tick clicks the given control (the click must be thrown away).
+class HandlerWatch {
+public:
+    HandlerWatch(int interval, std::function<void()> click) : m_click(std::move(click))
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(interval);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (!m_inside)
+                return;
+            if (m_ticks++ == 0)
+                m_click();
+        });
+        m_timer.start();
+    }
+    // Runs the user's click that starts the handler; returns the ticks inside it.
+    int during(const std::function<void()>& userAction)
+    {
+        m_ticks = 0;
+        m_inside = true;
+        userAction();
+        m_inside = false;
+        return m_ticks;
+    }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_click;
+    bool m_inside = false;
+    int m_ticks = 0;
+};
+
+// 3,000 files chosen in the open dialog, then sorted by size on a disk where
+// each look at a file takes 200 us: during both the windows process events, a
+// click on another control is thrown away (not played back afterwards), and the
+// list, the warning about mixed extensions and the order come out as always.
+TEST_F(RunSupportTest, ASelectionAndASortOfThousandsOfFilesKeepTheWindowAlive)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    platform::ScriptedOpenFileDialog dialog;
+    form->setOpenDialog(dialog);
+    constexpr int kCount = 3000;
+    // Distinct sizes in 4-byte units (the size order's unit), in no name order.
+    std::vector<std::string> names;
+    std::vector<std::string> bySize(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, i == 1234 ? "p%05d.png" : "p%05d.jpg", i);
+        names.emplace_back(name);
+        const int rank = (i * 7) % kCount;
+        bySize[static_cast<size_t>(rank)] = name;
+        const int handle = open(files.path(name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(ftruncate(handle, static_cast<off_t>(rank) * 4), 0);
+        close(handle);
+    }
+    std::vector<std::string> chosen;
+    for (const std::string& name : names)
+        chosen.push_back(files.path(name));
+    std::shuffle(chosen.begin(), chosen.end(), std::mt19937(5));
+    dialog.queueSelection(chosen);
+    ASSERT_TRUE(form->ListBox1->entries().sorted());
+
+    // The selection lets events through at every chance it has, so the count
+    // does not depend on this machine's speed.
+    form->busy().setEventInterval(0);
+    HandlerWatch duringSelection(0, [&] { QTest::mouseClick(form->RadioButton2, Qt::LeftButton); });
+    const int selectionTicks =
+        duringSelection.during([&] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
+    QApplication::processEvents();
+    EXPECT_GT(selectionTicks, 10) << "events must be processed during the selection";
+    EXPECT_FALSE(form->RadioButton2->isChecked());
+    EXPECT_EQ(state().FileCount, kCount);
+    EXPECT_EQ(form->ListBox1->entries().items(), names);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown().front().text, "拡張子の異なるファイルが混在しています。");
+
+    // The size order with the program's own pace of events.
+    form->busy().setEventInterval(20);
+    HandlerWatch duringSort(1, [&] {
+        QTest::mouseClick(form->RadioGroup2->button(6), Qt::LeftButton);
+    });
+    int sortTicks = 0;
+    {
+        SlowFileSystem slow(200, SlowFileSystem::Lookups);
+        sortTicks = duringSort.during(
+            [&] { QTest::mouseClick(form->RadioGroup2->button(3), Qt::LeftButton); });
+    }
+    QApplication::processEvents();
+    EXPECT_GT(sortTicks, 10) << "events must be processed during the sort";
+    EXPECT_EQ(form->RadioGroup2->itemIndex(), 3);
+    EXPECT_EQ(state().SortMode, 3);
+    EXPECT_EQ(form->ListBox1->entries().items(), bySize);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_FALSE(form->RadioButton2->isChecked());
+    std::printf("[ figure ] %d ticks during the selection, %d during the sort\n", selectionTicks,
+                sortTicks);
+}
+
 TEST_F(RunSupportTest, ClosingTheWindowDuringARunAsksThenStopsAndCloses)
 {
     form->show();
@@ -303,6 +410,34 @@ TEST_F(RunSupportTest, DISABLED_RunScreenshots)
     support->resultsAction()->trigger();
     support->results().move(120, 200);
     EXPECT_TRUE(saveScreen((dir + "screenshot-results-window.png").c_str()));
+}
+
+// Not a check: a picture of the window during a selection of 100,000 files,
+// for looking at. Run by hand under Xvfb:
+//   TARNVELL_SCREENSHOT_DIR=build QT_QPA_PLATFORM=xcb build/tests/tarnvell_ui_tests
+//     --gtest_also_run_disabled_tests --gtest_filter='*SelectionScreenshot*'
+TEST_F(RunSupportTest, DISABLED_SelectionScreenshot)
+{
+    const char* folder = std::getenv("TARNVELL_SCREENSHOT_DIR");
+    if (!folder)
+        GTEST_SKIP() << "TARNVELL_SCREENSHOT_DIR names the folder for the pictures";
+    form->move(10, 10);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    platform::ScriptedOpenFileDialog dialog;
+    form->setOpenDialog(dialog);
+    std::vector<std::string> chosen;
+    for (const std::string& name : manyNames(100000))
+        chosen.push_back(files.folder() + name);
+    std::shuffle(chosen.begin(), chosen.end(), std::mt19937(5));
+    dialog.queueSelection(chosen);
+    bool shot = false;
+    HandlerWatch watch(5, [&] {
+        shot = saveScreen((std::string(folder) + "/screenshot-selection.png").c_str());
+    });
+    watch.during([&] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(state().FileCount, 100000);
 }
 
 } // namespace

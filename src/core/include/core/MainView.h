@@ -53,6 +53,10 @@ public:
 
     // The sort order held in SortMode applied to the working list.
     virtual void applySortOrder() = 0;
+
+    // Long work on the lists calls this now and then, so the window can stay
+    // alive meanwhile (repaint, show that it is busy).
+    virtual void keepAlive() {}
 };
 
 } // namespace tarnvell::core

@@ -62,7 +62,13 @@ public:
 
     // Starts the record of a new run; earlier runs are forgotten.
     void beginRun(int32_t mode);
-    void record(const JournalOp& op);
+    void record(const JournalOp& op)
+    {
+        record(op.kind, op.source, op.target, op.identity, op.oldMtimeNs);
+    }
+    // The same without a JournalOp to build: a run records one per file.
+    void record(JournalOp::Kind kind, const std::string& source, const std::string& target,
+                const platform::FileIdentity& identity, int64_t oldMtimeNs = 0);
     // Commits what is pending (before a pause, at the end).
     void flush();
     void endRun();
@@ -87,6 +93,8 @@ private:
     // Steps and taken-back marks gathered since the last commit.
     int64_t m_pendingFirst = 0;
     std::string m_pendingSteps;
+    // The source of the last step in m_pendingSteps.
+    std::string m_previousSource;
     int64_t m_pendingUndoneRun = 0;
     std::string m_pendingUndone;
     std::unique_ptr<QSqlQuery> m_insertSteps;

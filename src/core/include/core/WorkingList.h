@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeepAlive.h"
+
 #include <QAbstractListModel>
 #include <QCollatorSortKey>
 #include <QItemSelectionModel>
@@ -38,6 +40,11 @@ public:
     void clear();
     const std::vector<std::string>& items() const { return m_items; }
 
+    // Called now and then while many entries are sorted or given their keys, so
+    // the window showing the list stays alive; the list and its model are only
+    // changed once the work is done, so what is shown meanwhile stays consistent.
+    void setKeepAlive(platform::KeepAlive keepAlive) { m_keepAlive = std::move(keepAlive); }
+
     bool sorted() const { return m_sorted; }
     void setSorted(bool on);
 
@@ -60,6 +67,7 @@ private:
     std::vector<QCollatorSortKey> m_keys;
     bool m_sorted = false;
     QItemSelectionModel m_selection;
+    platform::KeepAlive m_keepAlive;
 };
 
 } // namespace tarnvell::core

@@ -2,6 +2,7 @@
 
 #include "core/JobState.h"
 #include "core/MainView.h"
+#include "platform/KeepAlive.h"
 #include "platform/MessageBoxes.h"
 
 #include <string>
@@ -19,9 +20,11 @@ struct GivenFilesCheck {
 };
 
 // Paths are bytes as the OS names them; relative ones are taken from
-// currentFolder (which ends without "/" unless it is the root).
+// currentFolder (which ends without "/" unless it is the root). keepAlive is
+// called as each file is looked at.
 GivenFilesCheck checkGivenFiles(const std::vector<std::string>& paths,
-                                const std::string& currentFolder);
+                                const std::string& currentFolder,
+                                const platform::KeepAlive& keepAlive = {});
 
 // The local paths of a "text/uri-list" (what a file manager's drag carries),
 // decoded to the exact bytes of the names. False when an entry is not a local

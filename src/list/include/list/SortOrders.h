@@ -2,6 +2,7 @@
 
 #include "core/JobState.h"
 #include "core/MainView.h"
+#include "platform/KeepAlive.h"
 
 #include <cstdint>
 #include <string>
@@ -32,14 +33,19 @@ std::vector<int> exchangeSortOrder(const std::vector<int>& ranks, bool descendin
 // Equal texts get equal ranks, in the order of the locale comparison
 // (AnsiCompareStr when caseSensitive), each text's collation key made once;
 // texts that are all digits of one length (size and date keys) need none.
-std::vector<int> collationRanks(const std::vector<std::string>& texts, bool caseSensitive);
+// keepAlive is called now and then.
+std::vector<int> collationRanks(const std::vector<std::string>& texts, bool caseSensitive,
+                                const platform::KeepAlive& keepAlive = {});
 
 // The seven orders of the sort selector RadioGroup2 over the working list
 // ListBox1, with the key list ListBox2 holding one key per entry while a size or
 // date order is applied.
 class SortOrders {
 public:
-    SortOrders(core::JobState& state, core::MainView& view) : m_state(state), m_view(view) {}
+    SortOrders(core::JobState& state, core::MainView& view)
+        : m_state(state), m_view(view), m_keepAlive([&view] { view.keepAlive(); })
+    {
+    }
 
     // The user picked an item of the sort selector. A file whose size cannot be
     // read throws platform::InOutError: SortMode then holds the new index, the
@@ -63,6 +69,7 @@ private:
 
     core::JobState& m_state;
     core::MainView& m_view;
+    platform::KeepAlive m_keepAlive;
 };
 
 } // namespace tarnvell::list

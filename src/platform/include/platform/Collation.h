@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeepAlive.h"
+
 #include <QCollatorSortKey>
 
 #include <string>
@@ -17,9 +19,10 @@ int compareCaseBlind(const std::string& a, const std::string& b);
 // A sort key for comparing many texts quickly: key(a).compare(key(b)) has the
 // sign of AnsiCompareStr (caseSensitive) or of compareCaseBlind.
 QCollatorSortKey collationKey(const std::string& text, bool caseSensitive);
-// The keys of many texts, in their order, the collator looked up once.
+// The keys of many texts, in their order, the collator looked up once;
+// keepAlive is called every few hundred texts.
 std::vector<QCollatorSortKey> collationKeys(const std::vector<std::string>& texts,
-                                            bool caseSensitive);
+                                            bool caseSensitive, const KeepAlive& keepAlive = {});
 
 // Resets cached collators after the locale (QLocale::setDefault) changes.
 void resetCollation();
