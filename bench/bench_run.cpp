@@ -38,7 +38,7 @@
 #include "doubles/ScriptedMessageBoxes.h"
 #include "doubles/ScriptedOpenFileDialog.h"
 #include "platform/FileOps.h"
-#include "support/SlowFileSystem.h"
+#include "doubles/SlowFileSystem.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/Renname1.h"
 #include "ui/controls/MemoField.h"

@@ -10,12 +10,20 @@ function(tarnvell_public_headers target dir)
   target_include_directories(${target} PUBLIC ${dir}/include)
 endfunction()
 
-function(tarnvell_private_headers target dir prefix)
-  set(_root ${CMAKE_CURRENT_BINARY_DIR}/${target}_private)
+# Makes the headers of one folder, and nothing beside it, reachable as
+# "<prefix>/X.h": an include folder in the build tree holding only a link named
+# <prefix> to the folder. Returns that include folder in <out>.
+function(tarnvell_link_headers target scope dir prefix out)
+  set(_root ${CMAKE_CURRENT_BINARY_DIR}/${target}_headers)
   get_filename_component(_parent ${_root}/${prefix} DIRECTORY)
   file(MAKE_DIRECTORY ${_parent})
   file(CREATE_LINK ${dir} ${_root}/${prefix} SYMBOLIC)
-  target_include_directories(${target} PRIVATE ${_root})
+  target_include_directories(${target} ${scope} ${_root})
+  set(${out} ${_root} PARENT_SCOPE)
+endfunction()
+
+function(tarnvell_private_headers target dir prefix)
+  tarnvell_link_headers(${target} PRIVATE ${dir} ${prefix} _root)
   set_property(TARGET ${target} PROPERTY TARNVELL_PRIVATE_INCLUDES ${_root})
 endfunction()
 

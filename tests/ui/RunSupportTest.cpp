@@ -6,7 +6,7 @@
 #include "Form1Fixture.h"
 #include "doubles/ScriptedOpenFileDialog.h"
 #include "ScreenshotDriver.h"
-#include "support/SlowFileSystem.h"
+#include "doubles/SlowFileSystem.h"
 #include "support/TestEnvironment.h"
 
 #include "ui/ProgressDisplay.h"
