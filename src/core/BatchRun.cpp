@@ -31,8 +31,8 @@ const ModeTexts& textsFor(int32_t mode)
                                   MsgKind::Information, "名変失敗\n\r"};
     static const ModeTexts copy{"ファイルをコピーします。", "ファイルコピー\n\r",
                                 MsgKind::Information, "コピー失敗\n\r"};
-    static const ModeTexts move{"ファイルを移動します。", "ファイル移動\n\r",
-                                MsgKind::Confirmation, "移動失敗\n\r"};
+    static const ModeTexts move{"ファイルを移動します。", "ファイル移動\n\r", MsgKind::Confirmation,
+                                "移動失敗\n\r"};
     static const ModeTexts remove{"ファイルを削除します。", "ファイル削除\n\r",
                                   MsgKind::Information, "削除失敗\n\r"};
     switch (mode) {
@@ -167,11 +167,11 @@ void BatchRun::execute()
                 observed->entryFailed(i, source, target, error);
                 observed->pausing();
             }
-            const std::string failure = mode == ModeDelete
-                ? std::string(texts.failureHead) + source + "\n\r"
-                    + "使用中？、ファイル名？　確認してください。"
-                : std::string(texts.failureHead) + source + "\n\r" + "=> " + target + "\n\r"
-                    + "ファイル名を確認してください。";
+            const std::string failure =
+                mode == ModeDelete ? std::string(texts.failureHead) + source + "\n\r"
+                                         + "使用中？、ファイル名？　確認してください。"
+                                   : std::string(texts.failureHead) + source + "\n\r" + "=> "
+                                         + target + "\n\r" + "ファイル名を確認してください。";
             m_boxes.MessageDlg(failure, MsgKind::Warning, MsgButtons::Ok, 0);
             return;
         }
@@ -218,12 +218,10 @@ void BatchRun::execute()
         }
         if (m_state.ConfirmMode == ConfirmEachFile) {
             settleMoves();
-            const std::string pair =
-                mode == ModeDelete ? source : source + "\n\r" + "=> " + target;
+            const std::string pair = mode == ModeDelete ? source : source + "\n\r" + "=> " + target;
             if (observed)
                 observed->pausing();
-            if (m_boxes.MessageDlg(texts.perFileHead + pair, texts.perFileKind,
-                                   MsgButtons::NoOk, 0)
+            if (m_boxes.MessageDlg(texts.perFileHead + pair, texts.perFileKind, MsgButtons::NoOk, 0)
                 == MsgResult::No) {
                 if (observed)
                     observed->entrySkipped(i, source);

@@ -167,8 +167,8 @@ RenameOutcome renameOntoPlaceholder(const std::string& source, const std::string
         struct stat now {};
         struct stat held {};
         return lstat(target.c_str(), &now) == 0 && fstat(placeholder.get(), &held) == 0
-            && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino && now.st_size == 0
-            && held.st_size == 0;
+               && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino && now.st_size == 0
+               && held.st_size == 0;
     };
 
     reach(FileStep::BeforeFinalName);
@@ -342,7 +342,7 @@ void copyExtendedAttributes(int from, int to)
 bool sameVersion(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 // A file being written in the target's folder, invisible under the final name
@@ -611,8 +611,7 @@ bool RenameFile(const std::string& source, const std::string& target)
     return false;
 }
 
-bool CopyFileNoReplace(const std::string& source, const std::string& target,
-                       CopyProgress* progress)
+bool CopyFileNoReplace(const std::string& source, const std::string& target, CopyProgress* progress)
 {
     return copyIntoPlace(source, target, CopyKind::Copy, false, nullptr, progress);
 }
@@ -669,7 +668,7 @@ bool MoveBatch::full() const
     constexpr int64_t muchData = int64_t{64} << 20;
     constexpr auto longWait = std::chrono::seconds(1);
     return m_waiting.size() >= manyFiles || m_waitingBytes >= muchData
-        || (!m_waiting.empty() && std::chrono::steady_clock::now() - m_firstWaiting >= longWait);
+           || (!m_waiting.empty() && std::chrono::steady_clock::now() - m_firstWaiting >= longWait);
 }
 
 std::vector<MoveBatch::Settled> MoveBatch::settle()

@@ -4,11 +4,11 @@
 #include "core/RunJournal.h"
 #include "core/RunRecorder.h"
 #include "core/Undo.h"
-#include "platform/FailureReason.h"
-#include "platform/FileOps.h"
-#include "doubles/ScriptedMessageBoxes.h"
 #include "doubles/FakeMainView.h"
 #include "doubles/FixedClock.h"
+#include "doubles/ScriptedMessageBoxes.h"
+#include "platform/FailureReason.h"
+#include "platform/FileOps.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMounts.h"
 
@@ -164,10 +164,8 @@ TEST(FailureReason, ErrorsReadAsTheUserWouldSayThem)
         int error;
         const char* text;
     } cases[] = {
-        {EEXIST, "同名のファイルが既にあります"},
-        {EACCES, "アクセスが拒否されました"},
-        {EPERM, "アクセスが拒否されました"},
-        {ENOSPC, "ディスクの空き容量が足りません"},
+        {EEXIST, "同名のファイルが既にあります"}, {EACCES, "アクセスが拒否されました"},
+        {EPERM, "アクセスが拒否されました"},      {ENOSPC, "ディスクの空き容量が足りません"},
         {ENOENT, "ファイルが見つかりません"},
     };
     for (const auto& c : cases)
@@ -191,9 +189,11 @@ TEST_F(Journal, CountsDoneSkippedAndFailedWithTheReasonOfEachFailure)
     EXPECT_EQ(report().problems[0].path, dir.path("d.txt"));
     EXPECT_EQ(report().problems[0].reason, "同名のファイルが既にあります");
     EXPECT_EQ(boxes.texts().back(), "名変失敗\n\r" + dir.path("d.txt") + "\n\r=> "
-                                        + dir.path("p0003.txt") + "\n\rファイル名を確認してください。");
+                                        + dir.path("p0003.txt")
+                                        + "\n\rファイル名を確認してください。");
     EXPECT_EQ(readFile(dir.path("p0003.txt")), "in the way");
-    EXPECT_EQ(report().summary(), "完了: 2 件、スキップ: 1 件、失敗: 1 件（理由はファイル→実行結果）");
+    EXPECT_EQ(report().summary(),
+              "完了: 2 件、スキップ: 1 件、失敗: 1 件（理由はファイル→実行結果）");
 }
 
 TEST_F(Journal, AFullDiskIsTheReasonOfAFailedCopy)
@@ -536,8 +536,8 @@ TEST_F(Journal, ADamagedJournalNeverStopsARun)
 TEST_F(Journal, ALockedJournalNeverStopsARun)
 {
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                       QStringLiteral("locker"));
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
         other.setDatabaseName(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
         ASSERT_TRUE(other.open());
         QSqlQuery lock(other);

@@ -73,11 +73,11 @@ struct stat statOf(const std::string& path)
     return info;
 }
 
-#define MOUNT_OR_SKIP(var, kind, ...)                                                           \
-    std::string var##Why;                                                                      \
-    auto var = TestMount::make(kind, &var##Why, ##__VA_ARGS__);                                \
-    if (!var) {                                                                                \
-        GTEST_SKIP() << var##Why;                                                              \
+#define MOUNT_OR_SKIP(var, kind, ...)                                                              \
+    std::string var##Why;                                                                          \
+    auto var = TestMount::make(kind, &var##Why, ##__VA_ARGS__);                                    \
+    if (!var) {                                                                                    \
+        GTEST_SKIP() << var##Why;                                                                  \
     }
 
 // ---------------------------------------------------------------------------
@@ -129,8 +129,8 @@ TEST(FileOpsOnCards, AFileSavedAtTheTargetWhileItsNameIsGivenIsNeverReplaced)
                 SCOPED_TRACE(std::string(kindName(kind)) + ", " + saveName(save)
                              + (copy ? ", copy" : ", rename"));
                 TempFolder disk;
-                const std::string source = copy ? disk.write("mine.jpg", "mine")
-                                                : card->path("mine.jpg");
+                const std::string source =
+                    copy ? disk.write("mine.jpg", "mine") : card->path("mine.jpg");
                 if (!copy)
                     writeAll(source, "mine", O_CREAT | O_EXCL);
                 const std::string target = card->path("p0000.jpg");
@@ -141,8 +141,8 @@ TEST(FileOpsOnCards, AFileSavedAtTheTargetWhileItsNameIsGivenIsNeverReplaced)
                         theirsSaved = saveTheirs(target, save);
                 });
 
-                const bool done = copy ? CopyFileNoReplace(source, target)
-                                       : RenameFile(source, target);
+                const bool done =
+                    copy ? CopyFileNoReplace(source, target) : RenameFile(source, target);
 
                 if (theirsSaved) {
                     EXPECT_FALSE(done);
@@ -423,7 +423,7 @@ TEST(FileOps, FifosSocketsDevicesAndFoldersFailAtOnce)
     TempFolder dir;
     ASSERT_EQ(mkfifo(dir.path("fifo.jpg").c_str(), 0644), 0);
     const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string socketPath = dir.path("socket.jpg");
     ASSERT_LT(socketPath.size(), sizeof address.sun_path);
@@ -442,7 +442,7 @@ TEST(FileOps, FifosSocketsDevicesAndFoldersFailAtOnce)
             const std::string target = other->path("p0000.jpg");
             const int status = runInChild([&] {
                 return (move ? MoveFile(source, target) : CopyFileNoReplace(source, target)) ? 0
-                                                                                               : 1;
+                                                                                             : 1;
             });
             EXPECT_EQ(status, 1);
             EXPECT_FALSE(exists(target));
@@ -472,13 +472,14 @@ TEST(FileOps, MoveAcrossFileSystemsKeepsOwnerGroupAttributesAndAcl)
     ASSERT_EQ(chmod(source.c_str(), 0640), 0);
     ASSERT_EQ(setxattr(source.c_str(), "user.tarnvell.note", "kept", 4, 0), 0);
     // An ACL entry for user 1234: read and write (the POSIX ACL xattr format).
-    const unsigned char acl[] = {2, 0, 0, 0,                                 // version
-                                 1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,        // user::rw-
-                                 2, 0, 6, 0, 0xd2, 0x04, 0, 0,              // user:1234:rw-
-                                 4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,        // group::r--
-                                 0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,     // mask::rw-
-                                 0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};    // other::---
-    const bool aclSet = setxattr(source.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) == 0;
+    const unsigned char acl[] = {2,    0, 0, 0, // version
+                                 1,    0, 6, 0, 0xff, 0xff, 0xff, 0xff, // user::rw-
+                                 2,    0, 6, 0, 0xd2, 0x04, 0,    0, // user:1234:rw-
+                                 4,    0, 4, 0, 0xff, 0xff, 0xff, 0xff, // group::r--
+                                 0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff, // mask::rw-
+                                 0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}; // other::---
+    const bool aclSet =
+        setxattr(source.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) == 0;
     char sourceAcl[256];
     const ssize_t sourceAclSize =
         aclSet ? getxattr(source.c_str(), "system.posix_acl_access", sourceAcl, sizeof sourceAcl)
