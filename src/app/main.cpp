@@ -60,8 +60,9 @@ int main(int argc, char** argv)
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            std::fprintf(stderr, "tarnvell: 不明なオプション / unknown option: %s\n"
-                                 "tarnvell --help で使い方を表示します。\n",
+            std::fprintf(stderr,
+                         "tarnvell: 不明なオプション / unknown option: %s\n"
+                         "tarnvell --help で使い方を表示します。\n",
                          argument.c_str());
             return 2;
         } else {
