@@ -25,18 +25,27 @@ flags="-std=c++20 -O2 -fPIC"
 # include/; src/ itself reaches the former as "platform/pictures/X.h".
 after_includes="-I$root/src -I$root/src/platform/pictures/include -I$root/src/platform/include"
 libs="$(pkg-config --cflags --libs Qt6Gui libwmf) -ljpeg -lwmflite"
+# The decoders open their files through the platform's file operations.
+platform_sources() {
+    for f in "$1"/src/platform/FileOps.cpp "$1"/src/platform/AnsiWidth.cpp; do
+        [ -f "$f" ] && echo "$f"
+    done
+    return 0
+}
 if [ ! -x "$out/render-before" ]; then
-    git -C "$root" archive "$rev" src/platform/pictures | tar -x -C "$out/src-before"
+    git -C "$root" archive "$rev" src/platform | tar -x -C "$out/src-before"
     # shellcheck disable=SC2086
     g++ $flags -I"$out/src-before/src" -I"$out/src-before/src/platform/pictures/include" \
+        -I"$out/src-before/src/platform/include" \
         $after_includes "$(dirname "$0")/render_wmf.cpp" \
-        "$out"/src-before/src/platform/pictures/*.cpp $libs -o "$out/render-before"
+        "$out"/src-before/src/platform/pictures/*.cpp $(platform_sources "$out/src-before") \
+        $libs -o "$out/render-before"
     "$out/render-before" "$box" "$out/before" "$corpus"/*.wmf > "$out/before.log" 2>/dev/null
     echo "$rev-$box" > "$out/before.rev"
 fi
 # shellcheck disable=SC2086
-g++ $flags $after_includes "$(dirname "$0")/render_wmf.cpp" "$root"/src/platform/pictures/*.cpp $libs \
-    -o "$out/render-after"
+g++ $flags $after_includes "$(dirname "$0")/render_wmf.cpp" "$root"/src/platform/pictures/*.cpp \
+    $(platform_sources "$root") $libs -o "$out/render-after"
 "$out/render-after" "$box" "$out/after" "$corpus"/*.wmf > "$out/after.log" 2>/dev/null
 for f in "$corpus"/*.wmf; do
     n=$(basename "$f" .wmf)
