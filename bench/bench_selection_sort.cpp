@@ -18,10 +18,10 @@
 //   time (wall clock) the window went without processing events during the
 //   selection and during each order, measured between the ticks of a 1 ms
 //   timer; the worst of the rounds. Target: at most 100 ms.
-#include "list/SortOrders.h"
 #include "doubles/RecordingHelpViewer.h"
 #include "doubles/ScriptedMessageBoxes.h"
 #include "doubles/ScriptedOpenFileDialog.h"
+#include "list/SortOrders.h"
 #include "ui/Renname1.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"
@@ -29,16 +29,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
-#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -136,6 +136,31 @@ private:
     bool m_worst = false;
 };
 
+// The real main window, shown, with the doubles it talks to.
+struct ShownWindow {
+    ShownWindow() : form(boxes, help, clock)
+    {
+        form.setOpenDialog(dialog);
+        form.show();
+        QApplication::processEvents();
+    }
+
+    platform::ScriptedMessageBoxes boxes;
+    platform::RecordingHelpViewer help;
+    platform::SystemClock clock;
+    platform::ScriptedOpenFileDialog dialog;
+    ui::TForm1 form;
+};
+
+// The sort selector's items, in its order.
+const char* const kOrders[] = {"order OFF",
+                               "order name ascending",
+                               "order name descending",
+                               "order size ascending",
+                               "order size descending",
+                               "order date ascending",
+                               "order date descending"};
+
 bool fail(const char* what)
 {
     std::fprintf(stderr, "%s\n", what);
@@ -150,23 +175,16 @@ bool benchmark(int count, int rounds, Figures& figures)
     std::vector<std::string> shuffled = inOrder;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
 
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingHelpViewer help;
-    platform::SystemClock clock;
-    platform::ScriptedOpenFileDialog dialog;
-    ui::TForm1 form(boxes, help, clock);
-    form.setOpenDialog(dialog);
-    form.show();
-    QApplication::processEvents();
+    ShownWindow window;
+    ui::TForm1& form = window.form;
+    platform::ScriptedMessageBoxes& boxes = window.boxes;
+    platform::ScriptedOpenFileDialog& dialog = window.dialog;
 
     const auto select = [&](const std::vector<std::string>& paths, bool listSorts) {
         form.ListBox1->entries().setSorted(listSorts);
         dialog.queueSelection(paths);
         return millisecondsOf([&] { form.Button1Click(); });
     };
-    const char* const orders[] = {"order OFF", "order name ascending", "order name descending",
-                                  "order size ascending", "order size descending",
-                                  "order date ascending", "order date descending"};
     // The window and this benchmark's own lists of paths, before any selection.
     figures.add("memory MB, before the selection (resident)", residentMegabytes().first);
     for (int round = 0; round < rounds; ++round) {
@@ -195,19 +213,16 @@ bool benchmark(int count, int rounds, Figures& figures)
         const std::vector<std::string> names = form.ListBox1->entries().items();
         std::vector<int> ranks;
         std::vector<int> keySlots;
-        figures.add("  date key ranks alone", millisecondsOf([&] {
-                        ranks = list::collationRanks(dateKeys, true);
-                    }));
-        figures.add("  exchange order alone", millisecondsOf([&] {
-                        list::exchangeSortOrder(ranks, false, &keySlots);
-                    }));
-        figures.add("  name collation ranks alone", millisecondsOf([&] {
-                        ranks = list::collationRanks(names, true);
-                    }));
+        figures.add("  date key ranks alone",
+                    millisecondsOf([&] { ranks = list::collationRanks(dateKeys, true); }));
+        figures.add("  exchange order alone",
+                    millisecondsOf([&] { list::exchangeSortOrder(ranks, false, &keySlots); }));
+        figures.add("  name collation ranks alone",
+                    millisecondsOf([&] { ranks = list::collationRanks(names, true); }));
 
         for (int order = 0; order < 7; ++order) {
             form.RadioGroup2->setItemIndex(order);
-            figures.add(orders[order], millisecondsOf([&] { form.RadioGroup2Click(); }));
+            figures.add(kOrders[order], millisecondsOf([&] { form.RadioGroup2Click(); }));
         }
         if (!boxes.shown().empty())
             return fail("a sort order failed");
@@ -219,9 +234,8 @@ bool benchmark(int count, int rounds, Figures& figures)
         malloc_trim(0);
         figures.add("memory MB, after the orders, heap trimmed", residentMegabytes().first);
 
-        figures.add("display of the list", millisecondsOf([&] {
-                        form.ListBox1->viewport()->repaint();
-                    }));
+        figures.add("display of the list",
+                    millisecondsOf([&] { form.ListBox1->viewport()->repaint(); }));
 
         // A drag of the first entry to the last, then an exclusion of the first.
         ui::ListBoxControl& list = *form.ListBox1;
@@ -296,19 +310,12 @@ bool gapBenchmark(int count, int rounds, Figures& figures)
     std::vector<std::string> shuffled = makeFiles(folder, count);
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
 
-    platform::ScriptedMessageBoxes boxes;
-    platform::RecordingHelpViewer help;
-    platform::SystemClock clock;
-    platform::ScriptedOpenFileDialog dialog;
-    ui::TForm1 form(boxes, help, clock);
-    form.setOpenDialog(dialog);
-    form.show();
-    QApplication::processEvents();
+    ShownWindow window;
+    ui::TForm1& form = window.form;
+    platform::ScriptedMessageBoxes& boxes = window.boxes;
+    platform::ScriptedOpenFileDialog& dialog = window.dialog;
     figures.keepWorst();
     GapWatch watch;
-    const char* const orders[] = {"order OFF", "order name ascending", "order name descending",
-                                  "order size ascending", "order size descending",
-                                  "order date ascending", "order date descending"};
     for (int round = 0; round < rounds; ++round) {
         form.RadioGroup2->setItemIndex(0);
         form.ListBox1->entries().setSorted(true);
@@ -321,7 +328,7 @@ bool gapBenchmark(int count, int rounds, Figures& figures)
         // Each order from the one before, as a user goes down the selector.
         for (int order = 1; order <= 7; ++order) {
             const int item = order % 7;
-            figures.add(orders[item],
+            figures.add(kOrders[item],
                         watch.during([&] { form.RadioGroup2->button(item)->click(); }));
         }
         if (!boxes.shown().empty() || form.state().SortMode != 0)
