@@ -4,8 +4,8 @@
 //   build/bench/bench_metafile_corpus [corpus folder, default ../shared/corpus]
 // Run from the repository root.
 #include "core/JobState.h"
+#include "doubles/QuietInfoView.h"
 #include "list/FileInformation.h"
-#include "list/InfoView.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -19,23 +19,6 @@
 #include <vector>
 
 namespace {
-
-class NullInfoView : public tarnvell::list::InfoView {
-public:
-    void setInfoLine(tarnvell::list::InfoField, const std::string&) override {}
-    void showInfoWindow() override {}
-    void clearCommandChannel() override {}
-    QSize previewSize() const override { return m_preview; }
-    void setPreviewSize(QSize size) override { m_preview = size; }
-    void setPreviewPicture(const QImage& picture) override { m_picture = picture; }
-    QSize sizingImageSize() const override { return m_sizing; }
-    void setSizingImageSize(QSize size) override { m_sizing = size; }
-    void setBusyCursor(bool) override {}
-
-    QSize m_preview{220, 180};
-    QSize m_sizing{41, 25};
-    QImage m_picture;
-};
 
 struct Timing {
     std::string name;
@@ -64,7 +47,7 @@ int main(int argc, char** argv)
     }
     tarnvell::core::JobState state;
     state.SourceFolder = folder.absolutePath().toStdString() + "/";
-    NullInfoView view;
+    tarnvell::test::QuietInfoView view;
     std::vector<Timing> timings;
     int refused = 0;
     for (const QString& name : folder.entryList({QStringLiteral("*.wmf")}, QDir::Files, QDir::Name)) {

@@ -3,8 +3,8 @@
 // in one run. Peak memory is the rise of the process's resident peak over the
 // measured call, with the peak reset before it (/proc/self/clear_refs).
 #include "core/JobState.h"
+#include "doubles/QuietInfoView.h"
 #include "list/FileInformation.h"
-#include "list/InfoView.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -24,22 +24,6 @@
 #include <jpeglib.h>
 
 namespace {
-
-class NullInfoView : public tarnvell::list::InfoView {
-public:
-    void setInfoLine(tarnvell::list::InfoField, const std::string&) override {}
-    void showInfoWindow() override {}
-    void clearCommandChannel() override {}
-    QSize previewSize() const override { return m_preview; }
-    void setPreviewSize(QSize size) override { m_preview = size; }
-    void setPreviewPicture(const QImage& picture) override { m_picture = picture; }
-    QSize sizingImageSize() const override { return {41, 25}; }
-    void setSizingImageSize(QSize) override {}
-    void setBusyCursor(bool) override {}
-
-    QSize m_preview{220, 180};
-    QImage m_picture;
-};
 
 long statusKilobytes(const char* key)
 {
@@ -141,13 +125,13 @@ int main(int argc, char** argv)
     constexpr int kRuns = 5;
     tarnvell::core::JobState state;
     state.SourceFolder = directory;
-    NullInfoView view;
+    tarnvell::test::QuietInfoView view;
     const Measure preview = measure([&] { tarnvell::list::ShowPreview(view, state, name); }, kRuns);
     const Measure full = measure([&] { fullDecode(directory + name); }, kRuns);
 
     std::printf("6000 x 4000 JPEG, best of %d runs\n", kRuns);
     std::printf("  ShowPreview (scaled decode to %d x %d): %8.1f ms, peak +%6.1f MB\n",
-                view.m_preview.width(), view.m_preview.height(), preview.bestMilliseconds,
+                view.preview.width(), view.preview.height(), preview.bestMilliseconds,
                 preview.peakExtraKilobytes / 1024.0);
     std::printf("  full-size libjpeg decode:               %8.1f ms, peak +%6.1f MB\n",
                 full.bestMilliseconds, full.peakExtraKilobytes / 1024.0);
