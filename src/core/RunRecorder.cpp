@@ -56,12 +56,8 @@ void RunRecorder::stampDone(const std::string& path)
 {
     if (!journalOn() || path != m_lastPath)
         return;
-    JournalOp op;
-    op.kind = JournalOp::Stamp;
-    op.source = path;
-    op.identity = platform::identifyFile(path);
-    op.oldMtimeNs = m_lastIdentity.mtimeNs;
-    m_journal->record(op);
+    m_journal->record(JournalOp::Stamp, path, {}, platform::identifyFile(path),
+                      m_lastIdentity.mtimeNs);
 }
 
 void RunRecorder::stampFailed(const std::string& path, int error)

@@ -62,11 +62,8 @@ public:
 
     // Starts the record of a new run; earlier runs are forgotten.
     void beginRun(int32_t mode);
-    void record(const JournalOp& op)
-    {
-        record(op.kind, op.source, op.target, op.identity, op.oldMtimeNs);
-    }
-    // The same without a JournalOp to build: a run records one per file.
+    // One completed step, as a JournalOp holds it (none is built: a run
+    // records one per file).
     void record(JournalOp::Kind kind, const std::string& source, const std::string& target,
                 const platform::FileIdentity& identity, int64_t oldMtimeNs = 0);
     // Commits what is pending (before a pause, at the end).
