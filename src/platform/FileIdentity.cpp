@@ -7,9 +7,7 @@
 
 namespace tarnvell::platform {
 
-namespace {
-
-FileIdentity fromStat(const struct stat& info)
+FileIdentity identityOf(const struct stat& info)
 {
     FileIdentity identity;
     identity.exists = S_ISREG(info.st_mode);
@@ -21,14 +19,12 @@ FileIdentity fromStat(const struct stat& info)
     return identity;
 }
 
-} // namespace
-
 FileIdentity identifyFile(const std::string& path)
 {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
         return {};
-    return fromStat(info);
+    return identityOf(info);
 }
 
 int restoreModifiedTime(const std::string& path, const FileIdentity& expected, int64_t mtimeNs)
@@ -42,7 +38,7 @@ int restoreModifiedTime(const std::string& path, const FileIdentity& expected, i
     int result = 0;
     if (fstat(fd, &info) != 0) {
         result = errno;
-    } else if (!fromStat(info).unchangedSince(expected)) {
+    } else if (!identityOf(info).unchangedSince(expected)) {
         result = ESTALE;
     } else {
         const struct timespec times[2] = {

@@ -525,24 +525,30 @@ bool flushedWithFileSystem(const std::string& folder)
     return statfs(folder.c_str(), &info) == 0 && info.f_type != fuseMagic;
 }
 
+// Takes back the copy a move placed at target, when the name still holds a
+// file of the copied length (on FAT each rename gives a new inode number).
+void removeCopyOf(const std::string& target, const FileIdentity& copied)
+{
+    struct stat placed {};
+    if (lstat(target.c_str(), &placed) == 0 && placed.st_size == copied.size)
+        unlink(target.c_str());
+}
+
 // Removes a moved file's source while its name still reaches the very file
 // copied; returns 0 or why not. A source that cannot go takes its copy with it
 // (no second copy stays); a source saved anew stays beside the copy of its
 // old version.
 int removeMovedSource(const std::string& source, const std::string& target,
-                      const struct stat& copied)
+                      const FileIdentity& copied)
 {
     reach(FileStep::MoveCopied);
-    struct stat now {};
-    if (lstat(source.c_str(), &now) != 0)
-        return errno;
-    if (!sameVersion(copied, now))
-        return ESTALE;
+    errno = 0;
+    const FileIdentity now = identifyFile(source);
+    if (!now.unchangedSince(copied))
+        return !now.exists && errno != 0 ? errno : ESTALE;
     if (unlink(source.c_str()) != 0) {
         const int error = errno;
-        struct stat placed {};
-        if (lstat(target.c_str(), &placed) == 0 && placed.st_size == copied.st_size)
-            unlink(target.c_str());
+        removeCopyOf(target, copied);
         return error;
     }
     return 0;
@@ -574,7 +580,7 @@ bool moveAcrossNow(const std::string& source, const std::string& target, CopyPro
     struct stat copied {};
     if (!copyIntoPlace(source, target, CopyKind::Move, true, &copied, progress))
         return false;
-    const int error = removeMovedSource(source, target, copied);
+    const int error = removeMovedSource(source, target, identityOf(copied));
     errno = error;
     return error == 0;
 }
@@ -656,8 +662,7 @@ MoveBatch::Outcome MoveBatch::move(const std::string& source, const std::string&
         return Outcome::Failed;
     if (m_waiting.empty())
         m_firstWaiting = std::chrono::steady_clock::now();
-    m_waiting.push_back(Waiting{source, target, copied.st_dev, copied.st_ino, copied.st_size,
-                                copied.st_mtim.tv_sec, copied.st_mtim.tv_nsec});
+    m_waiting.push_back(Waiting{source, target, identityOf(copied)});
     m_waitingBytes += copied.st_size;
     return Outcome::Waiting;
 }
@@ -693,21 +698,11 @@ std::vector<MoveBatch::Settled> MoveBatch::settle()
     std::vector<Settled> settled;
     settled.reserve(waiting.size());
     for (const Waiting& entry : waiting) {
-        struct stat copied {};
-        copied.st_dev = static_cast<dev_t>(entry.device);
-        copied.st_ino = static_cast<ino_t>(entry.inode);
-        copied.st_size = static_cast<off_t>(entry.size);
-        copied.st_mtim.tv_sec = static_cast<time_t>(entry.mtimeSec);
-        copied.st_mtim.tv_nsec = static_cast<long>(entry.mtimeNsec);
         int error = flushOf(folderOf(entry.target));
-        if (error != 0) {
-            // Not known to be on the disk: the source stays, its copy goes.
-            struct stat placed {};
-            if (lstat(entry.target.c_str(), &placed) == 0 && placed.st_size == copied.st_size)
-                unlink(entry.target.c_str());
-        } else {
-            error = removeMovedSource(entry.source, entry.target, copied);
-        }
+        if (error != 0)
+            removeCopyOf(entry.target, entry.copied); // not known to be on the disk
+        else
+            error = removeMovedSource(entry.source, entry.target, entry.copied);
         settled.push_back(Settled{entry.source, entry.target, error});
     }
     return settled;

@@ -45,8 +45,6 @@ public:
     // The work is over: input that came since the last tick is thrown away too,
     // then the cursor and the filter go.
     void end();
-    bool active() const { return m_active; }
-    bool engaged() const { return m_engaged; }
 
     // begin() and end() around a scope; nested scopes of one section count.
     class Scope {

@@ -79,14 +79,4 @@ void ProgramWindows::selectGivenFiles(const std::vector<std::string>& paths)
     m_windows->m_form1.selectGivenFiles(paths);
 }
 
-TForm1& ProgramWindows::form1()
-{
-    return m_windows->m_form1;
-}
-
-RunSupport& ProgramWindows::runSupport()
-{
-    return m_windows->m_runSupport;
-}
-
 } // namespace tarnvell::ui

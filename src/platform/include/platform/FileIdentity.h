@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 namespace tarnvell::platform {
 
 // What tells one file from another and a file from its changed self: the inode
@@ -23,6 +25,9 @@ struct FileIdentity {
         return sameFile(other) && size == other.size && mtimeNs == other.mtimeNs;
     }
 };
+
+// The identity of a file from its status (exists only for a regular file).
+FileIdentity identityOf(const struct stat& info);
 
 // The identity of the file a path names, without following a final symbolic
 // link; exists is false when nothing (or a folder) is there.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -78,11 +80,7 @@ private:
     struct Waiting {
         std::string source;
         std::string target;
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        int64_t size = 0;
-        int64_t mtimeSec = 0;
-        int64_t mtimeNsec = 0;
+        FileIdentity copied; // the source as its copy read it
     };
     std::vector<Waiting> m_waiting;
     int64_t m_waitingBytes = 0;

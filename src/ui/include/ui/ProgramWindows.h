@@ -8,9 +8,6 @@ class QWidget;
 
 namespace tarnvell::ui {
 
-class RunSupport;
-class TForm1;
-
 // The program's windows and the services behind them, made in the order the
 // program starts: the help file name and the fonts, the main window Form1 (its
 // creation sets every default and centres it), then the folder window Form2
@@ -27,9 +24,6 @@ public:
     QWidget& mainWindow();
     // Selects files named on the command line, as the file dialog would.
     void selectGivenFiles(const std::vector<std::string>& paths);
-
-    TForm1& form1();
-    RunSupport& runSupport();
 
 private:
     struct Windows;
