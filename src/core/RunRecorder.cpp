@@ -41,8 +41,7 @@ void RunRecorder::entryDone(int32_t, const std::string& source, const std::strin
                                                              : platform::FileIdentity{};
     if (m_stamping)
         m_lastPath = target;
-    m_journal->record(static_cast<JournalOp::Kind>(m_report.mode), source, target,
-                      m_lastIdentity);
+    m_journal->record(static_cast<JournalOp::Kind>(m_report.mode), source, target, m_lastIdentity);
 }
 
 void RunRecorder::entryFailed(int32_t, const std::string& source, const std::string& target,

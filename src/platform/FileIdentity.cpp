@@ -14,8 +14,8 @@ FileIdentity identityOf(const struct stat& info)
     identity.device = info.st_dev;
     identity.inode = info.st_ino;
     identity.size = info.st_size;
-    identity.mtimeNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000
-        + info.st_mtim.tv_nsec;
+    identity.mtimeNs =
+        static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return identity;
 }
 

@@ -36,7 +36,6 @@ FileIdentity identifyFile(const std::string& path);
 // Sets a regular file's last-write time back to a value to the nanosecond,
 // only while the path still names the expected file with the expected time.
 // Returns 0 or an error number; ESTALE when the file is another or has changed.
-int restoreModifiedTime(const std::string& path, const FileIdentity& expected,
-                        int64_t mtimeNs);
+int restoreModifiedTime(const std::string& path, const FileIdentity& expected, int64_t mtimeNs);
 
 } // namespace tarnvell::platform
