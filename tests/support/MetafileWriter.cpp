@@ -33,6 +33,16 @@ uint16_t w(int16_t v)
     return static_cast<uint16_t>(v);
 }
 
+// Bytes as little-endian words, the last one padded with a zero byte.
+void appendWords(std::vector<uint16_t>& words, const std::string& bytes)
+{
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        const auto low = static_cast<uint8_t>(bytes[i]);
+        const auto high = i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[i + 1]) : uint8_t{0};
+        words.push_back(static_cast<uint16_t>(low | (high << 8)));
+    }
+}
+
 } // namespace
 
 MetafileWriter::MetafileWriter(int16_t left, int16_t top, int16_t right, int16_t bottom,
@@ -152,12 +162,7 @@ MetafileWriter& MetafileWriter::arc(ArcKind kind, int16_t left, int16_t top, int
 MetafileWriter& MetafileWriter::dibPatternBrush(const std::string& dib)
 {
     std::vector<uint16_t> words{5, 0}; // BS_DIBPATTERNPT, DIB_RGB_COLORS
-    std::string padded = dib;
-    if (padded.size() % 2)
-        padded.push_back('\0');
-    for (size_t i = 0; i < padded.size(); i += 2)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(padded[i]) |
-                                              (static_cast<uint8_t>(padded[i + 1]) << 8)));
+    appendWords(words, dib);
     return record(0x0142, words);
 }
 
@@ -179,12 +184,7 @@ MetafileWriter& MetafileWriter::setTextAlign(uint16_t align)
 MetafileWriter& MetafileWriter::textOut(int16_t x, int16_t y, const std::string& bytes)
 {
     std::vector<uint16_t> words{static_cast<uint16_t>(bytes.size())};
-    std::string padded = bytes;
-    if (padded.size() % 2)
-        padded.push_back('\0');
-    for (size_t i = 0; i < padded.size(); i += 2)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(padded[i]) |
-                                              (static_cast<uint8_t>(padded[i + 1]) << 8)));
+    appendWords(words, bytes);
     words.push_back(w(y));
     words.push_back(w(x));
     return record(0x0521, words);
@@ -194,12 +194,7 @@ MetafileWriter& MetafileWriter::extTextOut(int16_t x, int16_t y, const std::stri
                                            const std::vector<int16_t>& advances)
 {
     std::vector<uint16_t> words{w(y), w(x), static_cast<uint16_t>(bytes.size()), 0};
-    std::string padded = bytes;
-    if (padded.size() % 2)
-        padded.push_back('\0');
-    for (size_t i = 0; i < padded.size(); i += 2)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(padded[i]) |
-                                              (static_cast<uint8_t>(padded[i + 1]) << 8)));
+    appendWords(words, bytes);
     for (int16_t advance : advances)
         words.push_back(w(advance));
     return record(0x0A32, words);
