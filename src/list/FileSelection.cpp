@@ -71,6 +71,7 @@ void FileSelection::chooseFiles()
             m_view.keepAlive();
     }
     list.addAll(std::move(names));
+    m_view.filesChosen();
 
     m_view.setFirstLine(Field::NamePart, namePart);
     m_view.setFirstLine(Field::Digits, IntToStr(m_state.Digits));

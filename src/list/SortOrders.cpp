@@ -364,9 +364,9 @@ void SortOrders::MakeSizeKeys()
     // The whole size counts, so a file of 4 GiB or more sorts by its real size.
     // Keys are as wide as the widest among them (at least 10 characters), so the
     // locale comparison of two key texts is the comparison of their numbers.
-    const int count = entryCount();
+    const std::vector<platform::FileStatus> statuses = fileStatuses();
     std::vector<int64_t> units;
-    units.reserve(static_cast<size_t>(count));
+    units.reserve(statuses.size());
     const auto addKeys = [&] {
         int width = kKeyWidth;
         for (int64_t value : units)
@@ -377,12 +377,11 @@ void SortOrders::MakeSizeKeys()
             texts.push_back(keyText(value, width));
         m_view.keyList().addAll(std::move(texts));
     };
-    for (int i = 0; i < count; ++i) {
+    for (const platform::FileStatus& status : statuses) {
         try {
-            units.push_back(
-                platform::FileSize(m_state.SourceFolder + m_view.workingList().item(i)) / 4);
-            m_keepAlive();
+            units.push_back(platform::FileSizeOf(status) / 4);
         } catch (...) {
+            // The keys made before the failing entry stay in the key list.
             addKeys();
             throw;
         }
@@ -392,23 +391,21 @@ void SortOrders::MakeSizeKeys()
 
 void SortOrders::MakeDateKeys()
 {
-    const int count = entryCount();
+    const std::vector<platform::FileStatus> statuses = fileStatuses();
     std::vector<std::string> texts;
-    texts.reserve(static_cast<size_t>(count));
-    try {
-        for (int i = 0; i < count; ++i) {
-            const int32_t packed =
-                platform::FileAge(m_state.SourceFolder + m_view.workingList().item(i));
-            texts.push_back(keyText(dateKeyValue(packed)));
-            m_keepAlive();
-        }
-    } catch (...) {
-        // The keys made before the failure stay in the key list, as they would
-        // have had each been added as it was made.
-        m_view.keyList().addAll(std::move(texts));
-        throw;
-    }
+    texts.reserve(statuses.size());
+    for (const platform::FileStatus& status : statuses)
+        texts.push_back(keyText(dateKeyValue(platform::FileAgeOf(status))));
     m_view.keyList().addAll(std::move(texts));
+}
+
+std::vector<platform::FileStatus> SortOrders::fileStatuses()
+{
+    // Every entry's status as a look at SourceFolder + name now gives it, in
+    // list order; the keys are made from them in that order, so the first
+    // entry that fails is the one that fails.
+    return m_view.fileStatuses(m_state.SourceFolder, m_view.workingList().items(),
+                               static_cast<size_t>(entryCount()));
 }
 
 void SortOrders::SortByKeysAsc()

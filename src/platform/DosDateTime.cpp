@@ -58,11 +58,15 @@ QDateTime FileDateToDateTime(int32_t packed)
 
 int32_t FileAge(const std::string& path)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    return FileAgeOf(fileStatus(std::string(), path));
+}
+
+int32_t FileAgeOf(const FileStatus& status)
+{
+    if (status.error != 0 || status.folder)
         return -1;
     struct tm local {};
-    const time_t seconds = info.st_mtim.tv_sec;
+    const auto seconds = static_cast<time_t>(status.modifiedSeconds);
     if (!localtime_r(&seconds, &local))
         return -1;
     const int year = local.tm_year + 1900;

@@ -32,15 +32,19 @@ std::string ioErrorText(int errorNumber)
 
 int64_t FileSize(const std::string& path)
 {
-    // One statx: a size sort reads every file of the list, and opening each one
-    // (on a card or a network share especially) would cost far more than the
-    // size itself.
-    struct statx info {};
-    if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE, &info) != 0)
-        throw InOutError(ioErrorText(errno));
-    if (S_ISDIR(info.stx_mode))
+    // One status call: a size sort reads every file of the list, and opening
+    // each one (on a card or a network share especially) would cost far more
+    // than the size itself.
+    return FileSizeOf(fileStatus(std::string(), path));
+}
+
+int64_t FileSizeOf(const FileStatus& status)
+{
+    if (status.error != 0)
+        throw InOutError(ioErrorText(status.error));
+    if (status.folder)
         throw InOutError(ioErrorText(EISDIR));
-    return static_cast<int64_t>(info.stx_size);
+    return status.size;
 }
 
 int64_t FileLength(const std::string& path)

@@ -387,6 +387,9 @@ void TForm1::Exit2Click()
 
 void TForm1::Button3Click()
 {
+    // The run changes the files; statuses still being read would only take
+    // the run's time.
+    m_statusesAhead.stop();
     // The run writes the target name of every file into Memo8; it is laid out
     // only when it can be seen: at a paint, before a box, and at the end.
     Memo8->setDeferredWrites(true);

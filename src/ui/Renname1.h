@@ -6,6 +6,7 @@
 #include "core/Naming.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
+#include "platform/FileStatus.h"
 #include "platform/HelpViewer.h"
 #include "platform/MessageBoxes.h"
 #include "list/InfoView.h"
@@ -141,6 +142,12 @@ public:
     core::WorkingList& keyList() override;
     void applySortOrder() override;
     void keepAlive() override { m_busy.tick(); }
+    void filesChosen() override;
+    std::vector<platform::FileStatus> fileStatuses(const std::string& folder,
+                                                   const std::vector<std::string>& names,
+                                                   size_t count) override;
+    // The selection's file statuses, read ahead for the size and date orders.
+    platform::FileStatusesAhead& statusesAhead() { return m_statusesAhead; }
     // The long work of the handlers: busy cursor, repaints, input thrown away.
     BusySection& busy() { return m_busy; }
 
@@ -265,6 +272,7 @@ private:
     QFont m_windowFont;
     int m_helpContext = 0;
     BusySection m_busy;
+    platform::FileStatusesAhead m_statusesAhead;
     int m_handlerDepth = 0;
     std::exception_ptr m_pendingError;
 };

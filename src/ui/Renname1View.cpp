@@ -100,6 +100,18 @@ void TForm1::applySortOrder()
     list::SortOrders(m_state, *this).ApplySortOrder();
 }
 
+void TForm1::filesChosen()
+{
+    m_statusesAhead.start(m_state.SourceFolder, ListBox1->entries().items());
+}
+
+std::vector<platform::FileStatus> TForm1::fileStatuses(const std::string& folder,
+                                                       const std::vector<std::string>& names,
+                                                       size_t count)
+{
+    return m_statusesAhead.statusesNow(folder, names, count, [this] { keepAlive(); });
+}
+
 // --- list::EntryInspector ------------------------------------------------------
 
 list::FileDetails TForm1::ReadFileDetails(const std::string& path)

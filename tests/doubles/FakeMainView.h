@@ -87,6 +87,22 @@ public:
         lastMinimizeWidth = width;
         return path;
     }
+    // With statusesAhead set, a selection starts reading ahead and the orders
+    // are answered from it, as the window does; without, statuses are read
+    // when asked.
+    void filesChosen() override
+    {
+        if (statusesAhead)
+            statusesAhead->start(m_state.SourceFolder, list1.items());
+    }
+    std::vector<platform::FileStatus> fileStatuses(const std::string& folder,
+                                                   const std::vector<std::string>& names,
+                                                   size_t count) override
+    {
+        if (statusesAhead)
+            return statusesAhead->statusesNow(folder, names, count);
+        return core::MainView::fileStatuses(folder, names, count);
+    }
     core::WorkingList& workingList() override { return list1; }
     core::WorkingList& keyList() override { return list2; }
 
@@ -129,6 +145,7 @@ public:
     mutable int lastMinimizeWidth = 0;
     core::WorkingList list1;
     core::WorkingList list2;
+    platform::FileStatusesAhead* statusesAhead = nullptr;
 
 private:
     core::JobState& m_state;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/WorkingList.h"
+#include "platform/FileStatus.h"
 
 #include <string>
+#include <vector>
 
 namespace tarnvell::core {
 
@@ -57,6 +59,18 @@ public:
     // Long work on the lists calls this now and then, so the window can stay
     // alive meanwhile (repaint, show that it is busy).
     virtual void keepAlive() {}
+
+    // A selection has just filled the working list: the window may start
+    // reading its files' statuses for the size and date orders.
+    virtual void filesChosen() {}
+    // The statuses of folder + names[i] for i below count, each as a look at its
+    // path now gives it. The window may answer from statuses it read ahead.
+    virtual std::vector<platform::FileStatus> fileStatuses(const std::string& folder,
+                                                           const std::vector<std::string>& names,
+                                                           size_t count)
+    {
+        return platform::readFileStatuses(folder, names, count, [this] { keepAlive(); });
+    }
 };
 
 } // namespace tarnvell::core

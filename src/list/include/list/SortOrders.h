@@ -2,6 +2,7 @@
 
 #include "core/JobState.h"
 #include "core/MainView.h"
+#include "platform/FileStatus.h"
 #include "platform/KeepAlive.h"
 
 #include <cstdint>
@@ -62,6 +63,7 @@ public:
 
 private:
     int entryCount();
+    std::vector<platform::FileStatus> fileStatuses();
     std::vector<std::string> names(int count);
     void sortByKeys(bool descending);
     // Writes the exchanged order (entries[order[i]] at i) over the working list.

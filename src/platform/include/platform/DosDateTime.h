@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStatus.h"
+
 #include <QDateTime>
 
 #include <cstdint>
@@ -21,6 +23,8 @@ QDateTime FileDateToDateTime(int32_t packed);
 // exist, names a folder, or has a time the packing cannot hold (before 1980 or
 // after 2107).
 int32_t FileAge(const std::string& path);
+// The same from a status already looked at (fileStatus).
+int32_t FileAgeOf(const FileStatus& status);
 
 // Sets only the last-write time of an open file from a packed local time.
 // Returns 0 on success, an errno-style code otherwise (also for an invalid

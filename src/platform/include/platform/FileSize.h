@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStatus.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,6 +11,9 @@ namespace tarnvell::platform {
 // file is not opened). A path that names no file (or a folder) throws
 // InOutError with the system's text for it.
 int64_t FileSize(const std::string& path);
+// The same from a status already looked at (fileStatus): the size, or the
+// InOutError that FileSize throws for it.
+int64_t FileSizeOf(const FileStatus& status);
 
 // The length of a file from its status alone, which needs no read access, so a
 // file another program holds or the user may not read still shows its real

@@ -1,0 +1,315 @@
+#include "platform/FileStatus.h"
+
+#include "platform/FolderWatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <limits.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace tarnvell::platform {
+
+namespace {
+
+constexpr unsigned kStatusMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_NLINK;
+
+FileStatus lookAt(int folderHandle, const char* path)
+{
+    FileStatus status;
+    struct statx info {};
+    // The name itself first: a symbolic link is then known as one, and the
+    // look that follows it gives what the path leads to.
+    if (statx(folderHandle, path, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, kStatusMask, &info)
+        != 0) {
+        status.error = errno;
+        status.changesShowInFolder = true;
+        return status;
+    }
+    const bool link = S_ISLNK(info.stx_mode);
+    if (link && statx(folderHandle, path, AT_STATX_SYNC_AS_STAT, kStatusMask, &info) != 0) {
+        status.error = errno;
+        return status;
+    }
+    status.folder = S_ISDIR(info.stx_mode);
+    status.changesShowInFolder = !link && !status.folder && info.stx_nlink <= 1;
+    status.size = static_cast<int64_t>(info.stx_size);
+    status.modifiedSeconds = info.stx_mtime.tv_sec;
+    return status;
+}
+
+// The folder opened once, so each look walks only the name; where a folder and
+// name together are too long for a path, or the folder cannot be opened, the
+// whole path is looked at, which gives the failure a look at it gives.
+class FolderLooks {
+public:
+    FolderLooks(const std::string& folder, int folderHandle) : m_folder(folder)
+    {
+        if (folderHandle >= 0) {
+            m_handle = folderHandle;
+        } else if (!folder.empty()) {
+            m_handle = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            m_owned = m_handle >= 0;
+        }
+    }
+    ~FolderLooks()
+    {
+        if (m_owned)
+            close(m_handle);
+    }
+    FolderLooks(const FolderLooks&) = delete;
+    FolderLooks& operator=(const FolderLooks&) = delete;
+
+    FileStatus look(const std::string& name) const
+    {
+        if (m_handle >= 0 && m_folder.size() + name.size() < PATH_MAX && !name.empty())
+            return lookAt(m_handle, name.c_str());
+        return lookAt(AT_FDCWD, (m_folder + name).c_str());
+    }
+
+private:
+    std::string m_folder;
+    int m_handle = -1;
+    bool m_owned = false;
+};
+
+constexpr size_t kBatch = 64;
+
+} // namespace
+
+// Looks at the files of a list in batches that any thread may take: a helper
+// thread and the thread that waits for the answer share them.
+class StatusLooks {
+public:
+    // names must stay as they are while it lives.
+    StatusLooks(const std::string& folder, int folderHandle, const std::vector<std::string>& names,
+                size_t count)
+        : m_looks(folder, folderHandle), m_names(names), m_count(count), m_statuses(count)
+    {
+    }
+    ~StatusLooks()
+    {
+        m_next = m_count;
+        if (m_helper.joinable())
+            m_helper.join();
+    }
+    StatusLooks(const StatusLooks&) = delete;
+    StatusLooks& operator=(const StatusLooks&) = delete;
+
+    void setAfterLook(std::function<void(size_t)> afterLook) { m_afterLook = std::move(afterLook); }
+
+    // A second thread takes batches until none are left; without one the
+    // caller of finish() looks at all.
+    void startHelper()
+    {
+        try {
+            m_helper = std::thread([this] {
+                while (takeBatch()) {
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+
+    // Looks at what is left on the calling thread, then waits for the helper's
+    // last batch; afterwards every status is there.
+    std::vector<FileStatus>& finish(const KeepAlive& keepAlive)
+    {
+        while (takeBatch()) {
+            if (keepAlive)
+                keepAlive();
+        }
+        std::unique_lock lock(m_mutex);
+        while (m_done < m_count) {
+            if (keepAlive) {
+                lock.unlock();
+                keepAlive();
+                lock.lock();
+            }
+            m_doneChanged.wait_for(lock, std::chrono::milliseconds(10));
+        }
+        lock.unlock();
+        if (m_helper.joinable())
+            m_helper.join();
+        return m_statuses;
+    }
+
+    void waitForHelper()
+    {
+        if (m_helper.joinable())
+            m_helper.join();
+    }
+
+private:
+    bool takeBatch()
+    {
+        const size_t first = m_next.fetch_add(kBatch);
+        if (first >= m_count)
+            return false;
+        const size_t end = std::min(first + kBatch, m_count);
+        for (size_t i = first; i < end; ++i) {
+            m_statuses[i] = m_looks.look(m_names[i]);
+            if (m_afterLook)
+                m_afterLook(i);
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done += end - first;
+        }
+        m_doneChanged.notify_all();
+        return true;
+    }
+
+    FolderLooks m_looks;
+    const std::vector<std::string>& m_names;
+    const size_t m_count;
+    std::vector<FileStatus> m_statuses;
+    std::function<void(size_t)> m_afterLook;
+    std::atomic<size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_doneChanged;
+    size_t m_done = 0;
+    std::thread m_helper;
+};
+
+FileStatus fileStatus(const std::string& folder, const std::string& name)
+{
+    return FolderLooks(folder, -1).look(name);
+}
+
+std::vector<FileStatus> readFileStatuses(const std::string& folder,
+                                         const std::vector<std::string>& names, size_t count,
+                                         const KeepAlive& keepAlive)
+{
+    count = std::min(count, names.size());
+    StatusLooks looks(folder, -1, names, count);
+    if (count > 2 * kBatch)
+        looks.startHelper();
+    return std::move(looks.finish(keepAlive));
+}
+
+FileStatusesAhead::FileStatusesAhead() = default;
+
+FileStatusesAhead::~FileStatusesAhead()
+{
+    stop();
+}
+
+void FileStatusesAhead::stop()
+{
+    m_looks.reset();
+    m_watch.reset();
+    m_position.clear();
+    m_names.clear();
+    m_names.shrink_to_fit();
+    m_stale.clear();
+    m_folder.clear();
+}
+
+void FileStatusesAhead::start(const std::string& folder, const std::vector<std::string>& names)
+{
+    stop();
+    auto watch = std::make_unique<FolderWatch>(folder);
+    if (!watch->watching())
+        return;
+    m_folder = folder;
+    m_names = names;
+    m_stale.assign(m_names.size(), false);
+    m_watch = std::move(watch);
+    m_looks = std::make_unique<StatusLooks>(m_folder, m_watch->folderHandle(), m_names,
+                                            m_names.size());
+    m_looks->setAfterLook(m_afterLook);
+    m_looks->startHelper();
+}
+
+void FileStatusesAhead::waitUntilRead()
+{
+    if (m_looks)
+        m_looks->waitForHelper();
+}
+
+void FileStatusesAhead::setAfterLook(std::function<void(size_t)> afterLook)
+{
+    m_afterLook = std::move(afterLook);
+}
+
+std::vector<FileStatus> FileStatusesAhead::statusesNow(const std::string& folder,
+                                                       const std::vector<std::string>& names,
+                                                       size_t count, const KeepAlive& keepAlive)
+{
+    count = std::min(count, names.size());
+    if (!m_looks || folder != m_folder) {
+        m_looksAtLastAnswer = count;
+        return readFileStatuses(folder, names, count, keepAlive);
+    }
+    std::vector<FileStatus>& ahead = m_looks->finish(keepAlive);
+    // Only now the changes: a change made after a status was read shows here,
+    // and one made after this is taken has its own look below or waits for the
+    // next answer.
+    std::vector<std::string> changed;
+    if (!m_watch->takeChanges(changed)) {
+        stop();
+        m_looksAtLastAnswer = count;
+        return readFileStatuses(folder, names, count, keepAlive);
+    }
+    const bool sameOrder = count <= m_names.size()
+        && std::equal(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(count),
+                      m_names.begin());
+    if (!sameOrder || !changed.empty()) {
+        if (m_position.empty()) {
+            m_position.reserve(m_names.size());
+            for (size_t i = 0; i < m_names.size(); ++i)
+                m_position.emplace(m_names[i], i);
+        }
+    }
+    const auto positionOf = [&](size_t i) -> size_t {
+        if (sameOrder)
+            return i;
+        const auto found = m_position.find(names[i]);
+        return found == m_position.end() ? m_names.size() : found->second;
+    };
+    // A change stays marked until the file is looked at again.
+    for (const std::string& name : changed) {
+        const auto found = m_position.find(name);
+        if (found != m_position.end())
+            m_stale[found->second] = true;
+    }
+
+    std::vector<FileStatus> statuses(count);
+    std::vector<size_t> again; // list positions to look at now
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = positionOf(i);
+        if (at < m_names.size() && !m_stale[at] && ahead[at].changesShowInFolder)
+            statuses[i] = ahead[at];
+        else
+            again.push_back(i);
+    }
+    m_looksAtLastAnswer = again.size();
+    if (!again.empty()) {
+        std::vector<std::string> againNames;
+        againNames.reserve(again.size());
+        for (size_t i : again)
+            againNames.push_back(names[i]);
+        const std::vector<FileStatus> fresh =
+            readFileStatuses(folder, againNames, againNames.size(), keepAlive);
+        for (size_t k = 0; k < again.size(); ++k) {
+            statuses[again[k]] = fresh[k];
+            // Read after the changes were taken: good until the next change.
+            const size_t at = positionOf(again[k]);
+            if (at < m_names.size()) {
+                ahead[at] = fresh[k];
+                m_stale[at] = false;
+            }
+        }
+    }
+    return statuses;
+}
+
+} // namespace tarnvell::platform
