@@ -3,15 +3,20 @@
 // proposals, settings fields and displays) with the names arriving in the
 // list's order, shuffled into a list that sorts itself, and into one that does
 // not; the size and date keys alone; each of the seven orders picked in the
-// sort selector (keys read included); the display of the list; a drag from the
-// top to the bottom; an exclusion; and the resident memory. Targets: each order
-// at most 50 ms on 10,000 and 500 ms on 100,000 files, a selection at most 1 s
-// and the resident memory at most 100 MB with 100,000 entries. Runs on the
+// sort selector (keys read included), once with the files' statuses read ahead
+// after the selection (as when the user picks an order a moment later) and
+// once read at the click; the read ahead itself; the display of the list; a
+// drag from the top to the bottom; an exclusion; and the resident memory.
+// Targets: each order at most 25 ms on 10,000 and 250 ms on 100,000 files, a
+// selection at most 1 s and the peak resident memory at most 80 MB with
+// 100,000 entries. Runs on the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   bench_selection_sort [files ...]    (default 1000 10000 100000)
-//   BENCH_ROUNDS=n (default 3): each figure is the best of n rounds, in CPU time
-//   (user + system) of the process.
+//   BENCH_ROUNDS=n (default 3): each figure is the best of n rounds, as CPU time
+//   (user + system of all the process's threads) and as wall time; the machine's
+//   load average is printed before and after, since other work on the machine
+//   stretches the wall times.
 //
 //   bench_selection_sort gaps [files ...]    (default 10000 100000)
 //   The window's side of the same steps, clicked as a user does: the longest
@@ -21,6 +26,7 @@
 #include "doubles/RecordingHelpViewer.h"
 #include "doubles/ScriptedMessageBoxes.h"
 #include "doubles/ScriptedOpenFileDialog.h"
+#include "platform/FileStatusesAhead.h"
 #include "list/SortOrders.h"
 #include "ui/Renname1.h"
 #include "ui/controls/EditField.h"
@@ -63,11 +69,33 @@ double processMilliseconds()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-double millisecondsOf(const std::function<void()>& step)
+double wallMilliseconds()
 {
-    const double start = processMilliseconds();
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One step's time: CPU (all threads of the process) and wall clock, in ms.
+struct Timing {
+    double cpu = 0;
+    double wall = 0;
+};
+
+Timing millisecondsOf(const std::function<void()>& step)
+{
+    const double cpuStart = processMilliseconds();
+    const double wallStart = wallMilliseconds();
     step();
-    return processMilliseconds() - start;
+    return {processMilliseconds() - cpuStart, wallMilliseconds() - wallStart};
+}
+
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string line;
+    std::getline(file, line);
+    return line;
 }
 
 // Resident and peak resident memory of this process, in MB.
@@ -115,24 +143,29 @@ std::vector<std::string> makeFiles(const std::string& folder, int count)
 class Figures {
 public:
     void keepWorst() { m_worst = true; }
-    void add(const std::string& step, double ms)
-    {
-        if (m_best.find(step) == m_best.end()) {
-            m_steps.push_back(step);
-            m_best[step] = ms;
-        }
-        m_best[step] = m_worst ? std::max(m_best[step], ms) : std::min(m_best[step], ms);
-    }
-    const std::vector<std::string>& steps() const { return m_steps; }
-    double best(const std::string& step) const
+    // A figure without a wall time (memory, counts, gaps).
+    void add(const std::string& step, double value) { add(step, Timing{value, -1}); }
+    void add(const std::string& step, Timing time)
     {
         const auto found = m_best.find(step);
-        return found == m_best.end() ? -1 : found->second;
+        if (found == m_best.end()) {
+            m_steps.push_back(step);
+            m_best[step] = time;
+            return;
+        }
+        const auto pick = [this](double a, double b) { return m_worst ? std::max(a, b) : std::min(a, b); };
+        found->second = {pick(found->second.cpu, time.cpu), pick(found->second.wall, time.wall)};
+    }
+    const std::vector<std::string>& steps() const { return m_steps; }
+    Timing best(const std::string& step) const
+    {
+        const auto found = m_best.find(step);
+        return found == m_best.end() ? Timing{-1, -1} : found->second;
     }
 
 private:
     std::vector<std::string> m_steps;
-    std::map<std::string, double> m_best;
+    std::map<std::string, Timing> m_best;
     bool m_worst = false;
 };
 
@@ -198,12 +231,26 @@ bool benchmark(int count, int rounds, Figures& figures)
         figures.add("memory MB, list filled (resident)", rss);
         (void)peak;
 
+        // The files' statuses read ahead after a selection, on the other
+        // thread, as the window does once a selection is made.
+        platform::FileStatusesAhead& ahead = form.statusesAhead();
+        const std::vector<std::string>& listed = form.ListBox1->entries().items();
+        ahead.stop();
+        figures.add("statuses read ahead (other thread)", millisecondsOf([&] {
+                        ahead.start(form.state().SourceFolder, listed);
+                        ahead.waitUntilRead();
+                    }));
+        if (!ahead.readingAhead())
+            return fail("the folder could not be watched: nothing was read ahead");
+        ahead.stop();
+
+        // The keys read at the click (both threads), nothing read ahead.
         list::SortOrders sorts(form.state(), form);
-        figures.add("keys, size", millisecondsOf([&] {
+        figures.add("keys, size, read at the click", millisecondsOf([&] {
                         form.ListBox2->entries().clear();
                         sorts.MakeSizeKeys();
                     }));
-        figures.add("keys, date", millisecondsOf([&] {
+        figures.add("keys, date, read at the click", millisecondsOf([&] {
                         form.ListBox2->entries().clear();
                         sorts.MakeDateKeys();
                     }));
@@ -220,9 +267,21 @@ bool benchmark(int count, int rounds, Figures& figures)
         figures.add("  name collation ranks alone",
                     millisecondsOf([&] { ranks = list::collationRanks(names, true); }));
 
+        // Each order as a user picks it a moment after the selection: the
+        // statuses have been read ahead meanwhile.
+        ahead.start(form.state().SourceFolder, listed);
+        ahead.waitUntilRead();
         for (int order = 0; order < 7; ++order) {
             form.RadioGroup2->setItemIndex(order);
             figures.add(kOrders[order], millisecondsOf([&] { form.RadioGroup2Click(); }));
+        }
+        // The key orders with nothing read ahead (a folder that cannot be
+        // watched, or a pick at once after the selection).
+        ahead.stop();
+        for (int order = 3; order < 7; ++order) {
+            form.RadioGroup2->setItemIndex(order);
+            figures.add(std::string(kOrders[order]) + ", read at the click",
+                        millisecondsOf([&] { form.RadioGroup2Click(); }));
         }
         if (!boxes.shown().empty())
             return fail("a sort order failed");
@@ -351,6 +410,7 @@ int main(int argc, char** argv)
     if (counts.empty())
         counts = gaps ? std::vector<int>{10000, 100000} : std::vector<int>{1000, 10000, 100000};
     const int rounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 3;
+    const std::string loadBefore = loadAverage();
 
     std::vector<Figures> figures(counts.size());
     for (size_t c = 0; c < counts.size(); ++c) {
@@ -358,18 +418,25 @@ int main(int argc, char** argv)
                    : benchmark(counts[c], rounds, figures[c])))
             return 1;
     }
+    std::printf("load average before: %s\n", loadBefore.c_str());
+    std::printf("load average after:  %s\n", loadAverage().c_str());
     if (gaps)
-        std::printf("longest event-loop gap, worst of %d rounds, wall ms (target <= 100)\n%-40s",
+        std::printf("longest event-loop gap, worst of %d rounds, wall ms (target <= 100)\n%-44s",
                     rounds, "step");
     else
-        std::printf("best of %d rounds, CPU ms (memory in MB)\n%-40s", rounds, "step");
+        std::printf("best of %d rounds, CPU ms / wall ms (memory in MB)\n%-44s", rounds, "step");
     for (int count : counts)
-        std::printf(" %10d", count);
+        std::printf(" %17d", count);
     std::printf("\n");
     for (const std::string& step : figures.front().steps()) {
-        std::printf("%-40s", step.c_str());
-        for (const Figures& f : figures)
-            std::printf(" %10.1f", f.best(step));
+        std::printf("%-44s", step.c_str());
+        for (const Figures& f : figures) {
+            const Timing best = f.best(step);
+            if (best.wall < 0)
+                std::printf(" %17.1f", best.cpu);
+            else
+                std::printf(" %8.1f /%7.1f", best.cpu, best.wall);
+        }
         std::printf("\n");
     }
     return 0;

@@ -1,4 +1,7 @@
+// The file statuses read now (FileStatus.h) and read ahead (FileStatusesAhead.h)
+// share the batched looks of both threads, so both live here.
 #include "platform/FileStatus.h"
+#include "platform/FileStatusesAhead.h"
 
 #include "platform/FolderWatch.h"
 
@@ -84,6 +87,35 @@ constexpr size_t kBatch = 64;
 
 } // namespace
 
+void NamePositions::build(const std::vector<std::string>& names)
+{
+    size_t slots = 16;
+    while (slots < names.size() * 2)
+        slots *= 2;
+    m_slots.assign(slots, kNone32);
+    m_names = &names;
+    for (size_t i = 0; i < names.size(); ++i) {
+        size_t slot = std::hash<std::string_view>()(names[i]) & (slots - 1);
+        while (m_slots[slot] != kNone32 && names[m_slots[slot]] != names[i])
+            slot = (slot + 1) & (slots - 1);
+        if (m_slots[slot] == kNone32)
+            m_slots[slot] = static_cast<uint32_t>(i);
+    }
+}
+
+size_t NamePositions::find(const std::string& name) const
+{
+    if (m_slots.empty())
+        return kNone;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = std::hash<std::string_view>()(name) & mask; m_slots[slot] != kNone32;
+         slot = (slot + 1) & mask) {
+        if ((*m_names)[m_slots[slot]] == name)
+            return m_slots[slot];
+    }
+    return kNone;
+}
+
 // Looks at the files of a list in batches that any thread may take: a helper
 // thread and the thread that waits for the answer share them.
 class StatusLooks {
@@ -105,12 +137,15 @@ public:
 
     void setAfterLook(std::function<void(size_t)> afterLook) { m_afterLook = std::move(afterLook); }
 
-    // A second thread takes batches until none are left; without one the
-    // caller of finish() looks at all.
-    void startHelper()
+    // A second thread takes batches until none are left, after doing first,
+    // when given, some work of its own; without one the caller of finish()
+    // looks at all.
+    void startHelper(std::function<void()> first = {})
     {
         try {
-            m_helper = std::thread([this] {
+            m_helper = std::thread([this, first = std::move(first)] {
+                if (first)
+                    first();
                 while (takeBatch()) {
                 }
             });
@@ -206,7 +241,7 @@ void FileStatusesAhead::stop()
 {
     m_looks.reset();
     m_watch.reset();
-    m_position.clear();
+    m_position = {};
     m_names.clear();
     m_names.shrink_to_fit();
     m_stale.clear();
@@ -226,7 +261,7 @@ void FileStatusesAhead::start(const std::string& folder, const std::vector<std::
     m_looks = std::make_unique<StatusLooks>(m_folder, m_watch->folderHandle(), m_names,
                                             m_names.size());
     m_looks->setAfterLook(m_afterLook);
-    m_looks->startHelper();
+    m_looks->startHelper([this] { m_position.build(m_names); });
 }
 
 void FileStatusesAhead::waitUntilRead()
@@ -250,6 +285,8 @@ std::vector<FileStatus> FileStatusesAhead::statusesNow(const std::string& folder
         return readFileStatuses(folder, names, count, keepAlive);
     }
     std::vector<FileStatus>& ahead = m_looks->finish(keepAlive);
+    if (!m_position.built())
+        m_position.build(m_names); // the helper thread could not be started
     // Only now the changes: a change made after a status was read shows here,
     // and one made after this is taken has its own look below or waits for the
     // next answer.
@@ -262,24 +299,17 @@ std::vector<FileStatus> FileStatusesAhead::statusesNow(const std::string& folder
     const bool sameOrder = count <= m_names.size()
         && std::equal(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(count),
                       m_names.begin());
-    if (!sameOrder || !changed.empty()) {
-        if (m_position.empty()) {
-            m_position.reserve(m_names.size());
-            for (size_t i = 0; i < m_names.size(); ++i)
-                m_position.emplace(m_names[i], i);
-        }
-    }
     const auto positionOf = [&](size_t i) -> size_t {
         if (sameOrder)
             return i;
-        const auto found = m_position.find(names[i]);
-        return found == m_position.end() ? m_names.size() : found->second;
+        const size_t found = m_position.find(names[i]);
+        return found == NamePositions::kNone ? m_names.size() : found;
     };
     // A change stays marked until the file is looked at again.
     for (const std::string& name : changed) {
-        const auto found = m_position.find(name);
-        if (found != m_position.end())
-            m_stale[found->second] = true;
+        const size_t found = m_position.find(name);
+        if (found != NamePositions::kNone)
+            m_stale[found] = true;
     }
 
     std::vector<FileStatus> statuses(count);

@@ -6,7 +6,7 @@
 #include "core/Naming.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
-#include "platform/FileStatus.h"
+#include "platform/FileStatusesAhead.h"
 #include "platform/HelpViewer.h"
 #include "platform/MessageBoxes.h"
 #include "list/InfoView.h"

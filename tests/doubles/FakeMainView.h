@@ -4,6 +4,7 @@
 #include "core/MainView.h"
 #include "core/WorkingList.h"
 #include "core/Naming.h"
+#include "platform/FileStatusesAhead.h"
 
 #include <functional>
 #include <map>

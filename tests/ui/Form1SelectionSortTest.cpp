@@ -148,5 +148,30 @@ TEST_F(Form1SelectionTest, ASizeOrderOverAVanishedFileShowsTheErrorAndKeepsTheLi
     EXPECT_EQ(form->helpContext(), 2); // a failed pick sets none
 }
 
+// The statuses read ahead after the selection, then a file removed and one
+// truncated before the click: the click gives what reading them then gives.
+TEST_F(Form1SelectionTest, FilesChangedAfterTheReadAheadSortAsReadAtTheClick)
+{
+    files.write("big", std::string(400, 'x'));
+    files.write("small", "x");
+    files.write("mid", std::string(40, 'x'));
+    dialog.queueSelection(paths({"small", "big", "mid"}));
+    form->F1->trigger();
+    form->statusesAhead().waitUntilRead();
+    ASSERT_EQ(truncate(files.path("big").c_str(), 0), 0);
+
+    pickSortOrder(4);
+    EXPECT_EQ(shownEntries(), (QStringList{"mid", "big", "small"}));
+
+    ASSERT_EQ(unlink(files.path("mid").c_str()), 0);
+    form->setHelpContext(2);
+    pickSortOrder(3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "ファイルが見つかりません");
+    EXPECT_EQ(shownEntries(), (QStringList{"mid", "big", "small"}));
+    EXPECT_EQ(state().SortMode, 3);
+    EXPECT_EQ(form->helpContext(), 2);
+}
+
 } // namespace
 } // namespace tarnvell::test

@@ -320,7 +320,9 @@ TEST_F(RunSupportTest, ASelectionAndASortOfThousandsOfFilesKeepTheWindowAlive)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().text, "拡張子の異なるファイルが混在しています。");
 
-    // The size order with the program's own pace of events.
+    // The size order with the program's own pace of events, its keys read at
+    // the click as on a folder that cannot be watched (a network share).
+    form->statusesAhead().stop();
     form->busy().setEventInterval(20);
     HandlerWatch duringSort(1, [&] {
         QTest::mouseClick(form->RadioGroup2->button(6), Qt::LeftButton);

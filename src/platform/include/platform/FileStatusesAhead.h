@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/FileStatus.h"
+#include "platform/KeepAlive.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnvell::platform {
+
+class FolderWatch;
+class StatusLooks;
+
+// Where each name stands in a list of names (the first place of a repeated
+// one), found by hashing.
+class NamePositions {
+public:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    // names must stay as they are while it is used.
+    void build(const std::vector<std::string>& names);
+    bool built() const { return !m_slots.empty(); }
+    size_t find(const std::string& name) const; // kNone when not there
+
+private:
+    static constexpr uint32_t kNone32 = static_cast<uint32_t>(-1);
+    std::vector<uint32_t> m_slots;
+    const std::vector<std::string>* m_names = nullptr;
+};
+
+// Statuses read ahead: once a selection is made, the statuses of its files are
+// read off the window's thread while their folder is watched, so that a sort
+// later looks again only at the files changed since. What it answers is
+// always what looks at that moment would give.
+class FileStatusesAhead {
+public:
+    FileStatusesAhead();
+    ~FileStatusesAhead();
+    FileStatusesAhead(const FileStatusesAhead&) = delete;
+    FileStatusesAhead& operator=(const FileStatusesAhead&) = delete;
+
+    // Starts reading folder + names in the background, watching the folder
+    // from before the first look. Nothing is read ahead where the folder cannot
+    // be watched so that every change shows (FolderWatch).
+    void start(const std::string& folder, const std::vector<std::string>& names);
+    // Stops reading and forgets what was read.
+    void stop();
+
+    // The statuses of folder + names[i] for i below count, each as a look at its
+    // path now gives it (as readFileStatuses). What was read ahead serves for
+    // files that, as far as the watch saw, did not change since; the others
+    // are looked at now, and a read still going on is finished on both threads.
+    std::vector<FileStatus> statusesNow(const std::string& folder,
+                                        const std::vector<std::string>& names, size_t count,
+                                        const KeepAlive& keepAlive = {});
+
+    // For tests and benchmarks: waits until the background read is done; is
+    // told on the thread that looked after each look of it; how many files the
+    // last statusesNow looked at itself.
+    void waitUntilRead();
+    void setAfterLook(std::function<void(size_t index)> afterLook);
+    size_t looksAtLastAnswer() const { return m_looksAtLastAnswer; }
+    bool readingAhead() const { return m_looks != nullptr; }
+
+private:
+    std::string m_folder;
+    std::vector<std::string> m_names;
+    std::vector<bool> m_stale; // changed since last looked at
+    std::unique_ptr<FolderWatch> m_watch;
+    std::unique_ptr<StatusLooks> m_looks;
+    // Where a name stands in m_names, made on the reading thread.
+    NamePositions m_position;
+    std::function<void(size_t)> m_afterLook;
+    size_t m_looksAtLastAnswer = 0;
+};
+
+} // namespace tarnvell::platform

@@ -1,0 +1,207 @@
+// A file's status as the size and date orders read it: by the folder's handle
+// and two threads, or read ahead and kept valid by watching the folder. Each
+// way must give exactly what a look at the whole path gives.
+#include "platform/DosDateTime.h"
+#include "platform/Error.h"
+#include "platform/FileSize.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderWatch.h"
+#include "support/TestEnvironment.h"
+#include "support/TestMounts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using tarnvell::platform::FileStatus;
+using tarnvell::platform::FolderWatch;
+using tarnvell::test::TempFolder;
+using tarnvell::test::TestMount;
+using Names = std::vector<std::string>;
+
+// The size order's answer for a path: the size, or the error text.
+std::string sizeAnswer(const std::function<int64_t()>& size)
+{
+    try {
+        return std::to_string(size());
+    } catch (const tarnvell::platform::InOutError& error) {
+        return error.message();
+    }
+}
+
+// Every kind of entry a list can hold, many times over (so both threads
+// look), each answered as FileSize and FileAge answer for its whole path.
+TEST(FileStatuses, ReadTogetherTheyAreWhatALookAtEachPathGives)
+{
+    TempFolder files;
+    TempFolder elsewhere;
+    files.write("plain", "12345");
+    files.write("hard", "123456789");
+    ASSERT_EQ(link(files.path("hard").c_str(), elsewhere.path("hard-too").c_str()), 0);
+    files.makeDir("sub");
+    elsewhere.write("target", std::string(77, 'x'));
+    ASSERT_EQ(symlink(elsewhere.path("target").c_str(), files.path("link").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.path("gone").c_str(), files.path("dangling").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.folder().c_str(), files.path("folder-link").c_str()), 0);
+    const Names kinds{"plain", "hard", "sub", "link", "dangling", "folder-link", "missing",
+                      "plain/below"};
+    Names names;
+    for (int round = 0; round < 80; ++round)
+        names.insert(names.end(), kinds.begin(), kinds.end());
+
+    const std::vector<FileStatus> statuses =
+        tarnvell::platform::readFileStatuses(files.folder(), names, names.size());
+    ASSERT_EQ(statuses.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string path = files.path(names[i]);
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(sizeAnswer([&] { return tarnvell::platform::FileSizeOf(statuses[i]); }),
+                  sizeAnswer([&] { return tarnvell::platform::FileSize(path); }));
+        EXPECT_EQ(tarnvell::platform::FileAgeOf(statuses[i]), tarnvell::platform::FileAge(path));
+        struct stat info {};
+        const int result = stat(path.c_str(), &info);
+        EXPECT_EQ(statuses[i].error, result == 0 ? 0 : errno);
+        if (result == 0) {
+            EXPECT_EQ(statuses[i].size, info.st_size);
+            EXPECT_EQ(statuses[i].modifiedSeconds, info.st_mtim.tv_sec);
+        }
+    }
+    EXPECT_EQ(sizeAnswer([&] { return tarnvell::platform::FileSizeOf(statuses[2]); }),
+              "ファイルへのアクセスが拒否されました");
+    EXPECT_EQ(sizeAnswer([&] { return tarnvell::platform::FileSizeOf(statuses[6]); }),
+              "ファイルが見つかりません");
+    // Only a plain file with one name is kept valid by watching its folder.
+    EXPECT_TRUE(statuses[0].changesShowInFolder);
+    EXPECT_FALSE(statuses[1].changesShowInFolder);
+    EXPECT_FALSE(statuses[3].changesShowInFolder);
+    EXPECT_TRUE(statuses[6].changesShowInFolder);
+}
+
+// A folder text and a name that together are too long for a path fail as the
+// whole path does, although the folder alone can be opened; a folder that is
+// not there fails every entry as its paths do.
+TEST(FileStatuses, PathsTooLongAndFoldersThatAreNotThereFailAsTheirPaths)
+{
+    TempFolder files;
+    std::string longFolder = files.folder();
+    while (longFolder.size() < 3990)
+        longFolder += "./";
+    const std::string longName(200, 'n');
+    files.write(longName, "x");
+    const Names names{longName};
+    const std::vector<FileStatus> tooLong =
+        tarnvell::platform::readFileStatuses(longFolder, names, 1);
+    EXPECT_EQ(tooLong[0].error, ENAMETOOLONG);
+    EXPECT_EQ(tarnvell::platform::fileStatus(files.folder(), longName).error, 0);
+
+    const std::vector<FileStatus> noFolder =
+        tarnvell::platform::readFileStatuses(files.path("none") + "/", names, 1);
+    EXPECT_EQ(noFolder[0].error, ENOENT);
+    files.write("file", "x");
+    const std::vector<FileStatus> fileAsFolder =
+        tarnvell::platform::readFileStatuses(files.path("file") + "/", names, 1);
+    EXPECT_EQ(fileAsFolder[0].error, ENOTDIR);
+}
+
+TEST(FolderWatch, NamesTheEntriesChangedAndNothingElse)
+{
+    TempFolder files;
+    files.write("kept", "x");
+    files.write("written", "x");
+    files.write("removed", "x");
+    files.write("renamed", "x");
+    FolderWatch watch(files.folder());
+    if (!watch.watching())
+        GTEST_SKIP() << "the temporary folder cannot be watched here";
+    Names changed;
+    ASSERT_TRUE(watch.takeChanges(changed));
+    EXPECT_TRUE(changed.empty());
+
+    files.write("written", "longer");
+    unlink(files.path("removed").c_str());
+    rename(files.path("renamed").c_str(), files.path("new").c_str());
+    ASSERT_TRUE(watch.takeChanges(changed));
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    EXPECT_EQ(changed, (Names{"new", "removed", "renamed", "written"}));
+    changed.clear();
+    ASSERT_TRUE(watch.takeChanges(changed));
+    EXPECT_TRUE(changed.empty());
+}
+
+// Changes after which no entry can be trusted: the watch ends.
+TEST(FolderWatch, GivesUpWhenTheFolderItselfChanges)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const TempFolder& parent, const std::string& folder)> change;
+    };
+    const Case cases[] = {
+        {"its permissions changed",
+         [](const TempFolder&, const std::string& folder) { chmod(folder.c_str(), 0700); }},
+        {"moved away",
+         [](const TempFolder& parent, const std::string& folder) {
+             rename(folder.c_str(), parent.path("moved").c_str());
+         }},
+        {"another folder put at its path",
+         [](const TempFolder& parent, const std::string& folder) {
+             rename(folder.c_str(), parent.path("old").c_str());
+             mkdir(folder.c_str(), 0755);
+         }},
+        {"removed",
+         [](const TempFolder&, const std::string& folder) {
+             unlink((folder + "/a").c_str());
+             rmdir(folder.c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder parent;
+        const std::string folder = parent.makeDir("photos");
+        parent.write("photos/a", "x");
+        FolderWatch watch(folder + "/");
+        if (!watch.watching())
+            GTEST_SKIP() << "the temporary folder cannot be watched here";
+        c.change(parent, folder);
+        Names changed;
+        EXPECT_FALSE(watch.takeChanges(changed));
+        EXPECT_FALSE(watch.watching());
+    }
+}
+
+TEST(FolderWatch, GivesUpWhenSomethingIsMountedOnAnEntry)
+{
+    TempFolder files;
+    TempFolder elsewhere;
+    files.write("a", "x");
+    elsewhere.write("other", "other bytes");
+    FolderWatch watch(files.folder());
+    if (!watch.watching())
+        GTEST_SKIP() << "the temporary folder cannot be watched here";
+    if (mount(elsewhere.path("other").c_str(), files.path("a").c_str(), nullptr, MS_BIND, nullptr)
+        != 0)
+        GTEST_SKIP() << "cannot mount here (not root?)";
+    Names changed;
+    EXPECT_FALSE(watch.takeChanges(changed));
+    umount2(files.path("a").c_str(), MNT_DETACH);
+}
+
+TEST(FolderWatch, DoesNotWatchWhereChangesCanComeFromElsewhere)
+{
+    std::string why;
+    const auto fat = TestMount::make(TestMount::Kind::Fat, &why);
+    if (!fat)
+        GTEST_SKIP() << why;
+    FolderWatch watch(fat->folder());
+    EXPECT_FALSE(watch.watching());
+}
+
+} // namespace
