@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 namespace tarnvell::test {
 
@@ -20,6 +21,7 @@ public:
         Tmpfs,    // a 1 MiB tmpfs, easily filled
         RoomyTmpfs, // a 64 MiB tmpfs, another file system with room for big files
         ReadOnly, // a tmpfs remounted read-only after fill() has run
+        Faulty,   // a pass-through FUSE volume that answers chosen calls wrongly
     };
 
     // Mounts a file system of the kind; nullptr with the reason in whyNot when
@@ -34,6 +36,13 @@ public:
     std::string folder() const { return m_point + "/"; }
     std::string path(const std::string& name) const { return folder() + name; }
 
+    // Faulty volumes only: adds a rule for the calls to answer wrongly, one line
+    // as tests/support/faultfs/faultfs.c describes, for example "unlink late
+    // err=EIO name=a.jpg" (remove a.jpg, then answer EIO). "clear" removes all.
+    void fault(const std::string& rule) const;
+    // How many calls the volume has answered wrongly so far.
+    int faultsAnswered() const;
+
 private:
     TestMount() = default;
     void unmount();
@@ -41,6 +50,7 @@ private:
     QTemporaryDir m_dir;
     std::string m_point;
     std::string m_loop;
+    pid_t m_server = -1;
     bool m_mounted = false;
 };
 
