@@ -156,7 +156,10 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
         std::fflush(nullptr);
         mount->m_server = fork();
         if (mount->m_server == 0) {
-            const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            // TARNVELL_FAULTFS_LOG names a file for the server's own messages.
+            const char* log = std::getenv("TARNVELL_FAULTFS_LOG");
+            const int quiet = open(log != nullptr ? log : "/dev/null",
+                                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (quiet >= 0) {
                 dup2(quiet, STDOUT_FILENO);
                 dup2(quiet, STDERR_FILENO);

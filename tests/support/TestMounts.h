@@ -40,7 +40,7 @@ public:
     // as tests/support/faultfs/faultfs.c describes, for example "unlink late
     // err=EIO name=a.jpg" (remove a.jpg, then answer EIO). "clear" removes all.
     void fault(const std::string& rule) const;
-    // How many calls the volume has answered wrongly so far.
+    // How many calls the volume has answered wrongly since the last "clear".
     int faultsAnswered() const;
 
 private:

@@ -27,8 +27,8 @@
  * times   how many calls it hits (default 1; 0 for every one)
  * after   (write) let this many bytes through in all, then fail
  *
- * The line "clear" removes every rule. Reading the file gives the number of
- * calls answered wrongly so far. The loop is single-threaded and the kernel
+ * The line "clear" removes every rule and sets the count to 0. Reading the
+ * file gives the number of calls answered wrongly since. The loop is single-threaded and the kernel
  * caches nothing (entry, attribute and negative timeouts 0), so every look
  * after a fault sees what is really there.
  */
@@ -72,19 +72,25 @@ static int readyFd = -1;
 static char pendingLine[1024];
 static size_t pendingLength;
 
-/* The path relative to the backing folder. */
+/* The path relative to the backing folder. A file whose name is gone has no
+ * path (and no file handle for some calls): it then reads as missing. */
 static const char* rel(const char* path)
 {
+    if (path == NULL)
+        return "\x01gone";
     return path[1] == '\0' ? "." : path + 1;
 }
 
+/* Calls on an open file whose name is gone come without a path. */
 static int isControl(const char* path)
 {
-    return strcmp(path, CONTROL) == 0;
+    return path != NULL && strcmp(path, CONTROL) == 0;
 }
 
 static int endsInLeaf(const char* path, const char* leaf)
 {
+    if (path == NULL)
+        return 0;
     const char* slash = strrchr(path, '/');
     return strcmp(slash ? slash + 1 : path, leaf) == 0;
 }
@@ -131,6 +137,7 @@ static void addRule(char* line)
 {
     if (strcmp(line, "clear") == 0) {
         ruleCount = 0;
+        faultsAnswered = 0;
         return;
     }
     if (ruleCount == MAX_RULES)
