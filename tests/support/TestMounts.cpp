@@ -111,11 +111,12 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
         // fusefat returns once the mount is in place. It stores times through
         // one time zone and reads them back through another: in UTC both agree.
         mount->m_mounted = run("TZ=UTC fusefat -o rw+ '" + image + "' '" + mount->m_point + "'")
-            && isFuseMount(mount->m_point);
+                           && isFuseMount(mount->m_point);
         break;
     case Kind::ExFat:
         if (!have("mount.exfat-fuse") || !have("mkfs.exfat") || !have("losetup")) {
-            *whyNot = "exfat-fuse, mkfs.exfat or losetup is missing (scripts/setup.sh installs them)";
+            *whyNot =
+                "exfat-fuse, mkfs.exfat or losetup is missing (scripts/setup.sh installs them)";
             return nullptr;
         }
         if (!makeImage(image, 64 << 20) || !run("mkfs.exfat '" + image + "'")) {
@@ -130,7 +131,7 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
             return nullptr;
         }
         mount->m_mounted = run("mount.exfat-fuse '" + mount->m_loop + "' '" + mount->m_point + "'")
-            && isFuseMount(mount->m_point);
+                           && isFuseMount(mount->m_point);
         break;
     case Kind::Faulty: {
         const std::string server = TARNVELL_FAULTFS;
@@ -173,8 +174,7 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
         close(ready[1]);
         char byte = 0;
         ssize_t got = -1;
-        while (mount->m_server > 0 && (got = read(ready[0], &byte, 1)) < 0 && errno == EINTR) {
-        }
+        while (mount->m_server > 0 && (got = read(ready[0], &byte, 1)) < 0 && errno == EINTR) {}
         close(ready[0]);
         mount->m_mounted = got == 1 && isFuseMount(mount->m_point);
         if (!mount->m_mounted && mount->m_server > 0) {
@@ -190,8 +190,8 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
         const char* options = kind == Kind::Tmpfs        ? "size=1m,mode=0755"
                               : kind == Kind::RoomyTmpfs ? "size=64m,mode=0755"
                                                          : "size=16m,mode=0755";
-        mount->m_mounted = ::mount("tarnvell-test", mount->m_point.c_str(), "tmpfs",
-                                   MS_NOSUID | MS_NODEV, options)
+        mount->m_mounted =
+            ::mount("tarnvell-test", mount->m_point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options)
             == 0;
         break;
     }
@@ -205,7 +205,7 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
     if (kind == Kind::ReadOnly
         && ::mount(nullptr, mount->m_point.c_str(), nullptr,
                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
-            != 0) {
+               != 0) {
         *whyNot = "remounting read-only failed";
         return nullptr;
     }
@@ -230,8 +230,7 @@ void TestMount::unmount()
         if (!cleanly)
             kill(m_server, SIGKILL);
         int status = 0;
-        while (waitpid(m_server, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(m_server, &status, 0) < 0 && errno == EINTR) {}
         m_server = -1;
     }
     if (!m_loop.empty()) {
@@ -281,8 +280,7 @@ int runInChild(const std::function<int()>& body, unsigned watchdogSeconds)
     if (child < 0)
         return 255;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
+    while (waitpid(child, &status, 0) < 0) {}
     if (WIFSIGNALED(status))
         return -WTERMSIG(status);
     return WEXITSTATUS(status);

@@ -16,18 +16,18 @@ namespace tarnvell::test {
 class TestMount {
 public:
     enum class Kind {
-        Fat,      // a FAT image through FUSE (fusefat)
-        ExFat,    // an exFAT image through FUSE (exfat-fuse, on a loop device)
-        Tmpfs,    // a 1 MiB tmpfs, easily filled
+        Fat, // a FAT image through FUSE (fusefat)
+        ExFat, // an exFAT image through FUSE (exfat-fuse, on a loop device)
+        Tmpfs, // a 1 MiB tmpfs, easily filled
         RoomyTmpfs, // a 64 MiB tmpfs, another file system with room for big files
         ReadOnly, // a tmpfs remounted read-only after fill() has run
-        Faulty,   // a pass-through FUSE volume that answers chosen calls wrongly
+        Faulty, // a pass-through FUSE volume that answers chosen calls wrongly
     };
 
     // Mounts a file system of the kind; nullptr with the reason in whyNot when
     // this machine cannot (not root, tools missing).
-    static std::unique_ptr<TestMount> make(Kind kind, std::string* whyNot,
-                                           const std::function<void(const std::string&)>& fill = {});
+    static std::unique_ptr<TestMount>
+    make(Kind kind, std::string* whyNot, const std::function<void(const std::string&)>& fill = {});
     ~TestMount();
     TestMount(const TestMount&) = delete;
     TestMount& operator=(const TestMount&) = delete;

@@ -81,6 +81,7 @@ private:
         std::string source;
         std::string target;
         FileIdentity copied; // the source as its copy read it
+        FileIdentity placed; // the copy as it was left under the target name
     };
     std::vector<Waiting> m_waiting;
     int64_t m_waitingBytes = 0;
