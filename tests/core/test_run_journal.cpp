@@ -590,4 +590,65 @@ TEST_F(Journal, UndoAfterTheProgramWasKilledMidRun)
         EXPECT_EQ(readFile(dir.path(name)), std::string("contents of ") + name);
 }
 
+// Undo counts files, not steps: a renamed and stamped file is one file back.
+TEST_F(Journal, UndoOfStampedRenamesCountsEachFileOnce)
+{
+    select(dir.folder(), {"a.txt", "b.txt", "c.txt"});
+    state.StampMode = 3;
+    view.text[Field::GivenDate] = "2001/02/03";
+    view.text[Field::GivenTime] = "4:05:06";
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_EQ(report().done, 3);
+
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(undo.done, 3);
+    EXPECT_EQ(undo.failed, 0);
+    EXPECT_EQ(undo.summary(), "元に戻しました: 3 件、戻せなかったもの: 0 件");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_EQ(readFile(dir.path(name)), std::string("contents of ") + name);
+}
+
+// A move off a volume that removed the source and then answered EIO: the move
+// is done, the copy stays, and no failure is shown.
+TEST_F(Journal, AMoveWhoseSourceWentDespiteAnErrorIsDoneAndKeepsItsCopy)
+{
+    std::string whyNot;
+    const auto faulty = TestMount::make(TestMount::Kind::Faulty, &whyNot);
+    if (!faulty)
+        GTEST_SKIP() << whyNot;
+    TempFolder dest;
+    select(faulty->folder(), {"a.txt", "b.txt"});
+    faulty->fault("unlink late err=EIO name=a.txt");
+    runIt(tarnvell::core::ModeMove, dest.folder());
+    EXPECT_EQ(faulty->faultsAnswered(), 1);
+    EXPECT_EQ(report().done, 2);
+    EXPECT_EQ(report().failed, 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(readFile(dest.path("p0000.txt")), "contents of a.txt");
+    EXPECT_EQ(readFile(dest.path("p0001.txt")), "contents of b.txt");
+    EXPECT_FALSE(exists(faulty->path("a.txt")));
+    EXPECT_FALSE(exists(faulty->path("b.txt")));
+}
+
+// Each failure carries the reason of the call that failed.
+TEST_F(Journal, FailedCopiesGiveTheReasonOfTheCallThatFailed)
+{
+    std::string whyNot;
+    const auto faulty = TestMount::make(TestMount::Kind::Faulty, &whyNot);
+    if (!faulty)
+        GTEST_SKIP() << whyNot;
+    TempFolder dest;
+    writeFile(faulty->path("big.txt"), std::string(2 << 20, 'b'));
+    writeFile(faulty->path("cut.txt"), std::string(2 << 20, 'c'));
+    select(faulty->folder(), {"big.txt", "cut.txt"});
+    writeFile(dest.path("p0000.txt"), "taken");
+    faulty->fault("read short times=0 name=cut.txt");
+    runIt(tarnvell::core::ModeCopy, dest.folder());
+    ASSERT_EQ(report().failed, 2);
+    EXPECT_EQ(report().problems[0].reason, "同名のファイルが既にあります");
+    EXPECT_EQ(report().problems[1].reason, "読み書きの途中でエラーが発生しました");
+    EXPECT_EQ(readFile(dest.path("p0000.txt")), "taken");
+    EXPECT_FALSE(exists(dest.path("p0001.txt")));
+}
+
 } // namespace
