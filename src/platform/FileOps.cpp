@@ -276,6 +276,12 @@ RenameOutcome renameNoReplace(const std::string& source, const std::string& targ
 
 // A rename whose target already exists succeeds only when it is the same file;
 // the plain rename then does what the platform does (nothing, or a case change).
+// It replaces nothing else: two names of one inode with no other link are one
+// file, and on a file system that folds case both spellings reach the one
+// entry the rename changes. (Only a case-sensitive volume on which another
+// program creates the other spelling between the look at the folder and the
+// rename could lose that program's new file; a case change without that window
+// would need a temporary name.)
 bool finishSameFile(const std::string& source, const std::string& target)
 {
     if (!isSameFile(source, target))
