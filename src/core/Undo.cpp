@@ -6,7 +6,6 @@
 #include "platform/FileOps.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace tarnvell::core {
 
@@ -114,7 +113,9 @@ RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
             break;
         case JournalOp::Copy:
             reason = checkLeftAsRecorded(op, op.target, true);
-            if (reason.empty() && unlink(op.target.c_str()) != 0)
+            // Removed as a delete is: an error answered after the name went
+            // is a copy taken back.
+            if (reason.empty() && !platform::DeleteFile(op.target))
                 reason = platform::failureReasonText(errno);
             break;
         case JournalOp::Delete:

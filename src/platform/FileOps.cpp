@@ -101,19 +101,13 @@ bool nameGone(const std::string& path)
     return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
-// Removes a name only while it still reaches the file expected there: the
-// very inode and, where given, the length and last-write time it was left
-// with. Another program's file put under the name meanwhile stays.
-void unlinkIfStill(const std::string& path, const struct stat& expected, bool sameContents)
+// Removes a name only while it still reaches the very inode expected there:
+// another program's file put under the name meanwhile stays.
+void unlinkIfStill(const std::string& path, const struct stat& expected)
 {
     struct stat now {};
-    if (lstat(path.c_str(), &now) != 0 || !sameInode(now, expected))
-        return;
-    if (sameContents
-        && (now.st_size != expected.st_size || now.st_mtim.tv_sec != expected.st_mtim.tv_sec
-            || now.st_mtim.tv_nsec != expected.st_mtim.tv_nsec))
-        return;
-    unlink(path.c_str());
+    if (lstat(path.c_str(), &now) == 0 && sameInode(now, expected))
+        unlink(path.c_str());
 }
 
 // Opens without blocking (FIFOs, devices) and keeps only regular files.
@@ -262,7 +256,7 @@ RenameOutcome renameNoReplace(const std::string& source, const std::string& targ
             // The old name stays: the new one goes again only while both are
             // names of this very file.
             if (lstat(source.c_str(), &now) == 0 && sameInode(now, info))
-                unlinkIfStill(target, info, false);
+                unlinkIfStill(target, info);
             errno = error;
             return RenameOutcome::Failed;
         }
@@ -515,7 +509,7 @@ private:
         if (::close(fd) == 0)
             return true;
         const int error = errno;
-        unlinkIfStill(target, m_written, false);
+        unlinkIfStill(target, m_written);
         errno = error;
         return false;
     }
@@ -605,7 +599,7 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
         Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.valid() && fsync(dir.get()) != 0 && !unsupported(errno)) {
             const int error = errno;
-            unlinkIfStill(target, pending.written(), false);
+            unlinkIfStill(target, pending.written());
             errno = error;
             return false;
         }
@@ -656,10 +650,11 @@ int removeMovedSource(const std::string& source, const std::string& target,
                       const FileIdentity& copied, const FileIdentity& placed)
 {
     reach(FileStep::MoveCopied);
-    errno = 0;
-    const FileIdentity now = identifyFile(source);
-    if (!now.unchangedSince(copied))
-        return !now.exists && errno != 0 ? errno : ESTALE;
+    struct stat now {};
+    if (lstat(source.c_str(), &now) != 0)
+        return errno; // why the look itself failed
+    if (!identityOf(now).unchangedSince(copied))
+        return ESTALE;
     if (unlink(source.c_str()) == 0)
         return 0;
     const int error = errno;
@@ -816,9 +811,9 @@ std::vector<MoveBatch::Settled> MoveBatch::settle()
     settled.reserve(waiting.size());
     for (const Waiting& entry : waiting) {
         int error = flushOf(folderOf(entry.target));
+        // A copy not known to be on the disk is taken back where it may be.
         if (error != 0)
-            takeBackCopy(entry.source, entry.target, entry.copied,
-                         entry.placed); // not known to be on the disk
+            takeBackCopy(entry.source, entry.target, entry.copied, entry.placed);
         else
             error = removeMovedSource(entry.source, entry.target, entry.copied, entry.placed);
         settled.push_back(Settled{entry.source, entry.target, error});

@@ -651,4 +651,39 @@ TEST_F(Journal, FailedCopiesGiveTheReasonOfTheCallThatFailed)
     EXPECT_FALSE(exists(dest.path("p0001.txt")));
 }
 
+// Undo on a volume that answers wrongly: an error after the change was made
+// is a step taken back, and no name is lost.
+TEST_F(Journal, UndoOnAVolumeThatAnswersWronglyTakesBackEveryStep)
+{
+    std::string whyNot;
+    const auto faulty = TestMount::make(TestMount::Kind::Faulty, &whyNot);
+    if (!faulty)
+        GTEST_SKIP() << whyNot;
+    TempFolder source;
+    select(source.folder(), {"a.txt", "b.txt"});
+    runIt(tarnvell::core::ModeCopy, faulty->folder());
+    ASSERT_EQ(report().done, 2);
+    faulty->fault("unlink late err=EIO name=p0001.txt");
+    const RunReport copiesBack = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(faulty->faultsAnswered(), 1);
+    EXPECT_EQ(copiesBack.done, 2);
+    EXPECT_EQ(copiesBack.failed, 0);
+    EXPECT_FALSE(exists(faulty->path("p0000.txt")));
+    EXPECT_FALSE(exists(faulty->path("p0001.txt")));
+
+    faulty->fault("clear");
+    select(faulty->folder(), {"c.txt", "d.txt"});
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_EQ(report().done, 2);
+    // No rename with flags, and the old name's removal answered after it went.
+    faulty->fault("rename2 fail err=EINVAL times=0");
+    faulty->fault("unlink late err=EIO name=p0000.txt");
+    const RunReport namesBack = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(namesBack.done, 2);
+    EXPECT_EQ(namesBack.failed, 0);
+    EXPECT_EQ(readFile(faulty->path("c.txt")), "contents of c.txt");
+    EXPECT_EQ(readFile(faulty->path("d.txt")), "contents of d.txt");
+    EXPECT_FALSE(exists(faulty->path("p0000.txt")));
+}
+
 } // namespace
