@@ -13,24 +13,47 @@ set(TARNVELL_HOMEPAGE "https://github.com/tarnvell/tarnvell" CACHE STRING "Proje
 set(TARNVELL_SCREENSHOTS "https://raw.githubusercontent.com/tarnvell/tarnvell/main/docs"
   CACHE STRING "Where the screenshots named in the metainfo are published")
 set(TARNVELL_LICENSE "GPL-3.0-or-later")
+# The class X11 windows carry: Qt names it after the application name the
+# program sets at start (ui/ProgramWindows.cpp), and docks match it against
+# the entry's StartupWMClass.
+set(TARNVELL_WM_CLASS "Tarnvell")
 
 set(_data ${PROJECT_SOURCE_DIR}/data)
 set(_out ${PROJECT_BINARY_DIR}/data)
 configure_file(${_data}/tarnvell.desktop.in ${_out}/${TARNVELL_APP_ID}.desktop @ONLY)
 configure_file(${_data}/tarnvell.metainfo.xml.in ${_out}/${TARNVELL_APP_ID}.metainfo.xml @ONLY)
 
-# Debian wants the manual page and the changelog compressed, reproducibly.
+# Debian wants the manual pages and the changelog compressed, reproducibly.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 add_custom_command(OUTPUT ${_out}/tarnvell.1.gz
   COMMAND ${GZIP_PROGRAM} -9n -c ${_data}/tarnvell.1 > ${_out}/tarnvell.1.gz
   DEPENDS ${_data}/tarnvell.1 VERBATIM)
+add_custom_command(OUTPUT ${_out}/ja/tarnvell.1.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}/ja
+  COMMAND ${GZIP_PROGRAM} -9n -c ${_data}/tarnvell.ja.1 > ${_out}/ja/tarnvell.1.gz
+  DEPENDS ${_data}/tarnvell.ja.1 VERBATIM)
 add_custom_command(OUTPUT ${_out}/changelog.gz
   COMMAND ${GZIP_PROGRAM} -9n -c ${_data}/changelog > ${_out}/changelog.gz
   DEPENDS ${_data}/changelog VERBATIM)
-add_custom_target(tarnvell_install_data ALL DEPENDS ${_out}/tarnvell.1.gz ${_out}/changelog.gz)
+add_custom_target(tarnvell_install_data ALL
+  DEPENDS ${_out}/tarnvell.1.gz ${_out}/ja/tarnvell.1.gz ${_out}/changelog.gz)
 
 if(TARGET tarnvell)
+  # Building the program builds everything installing it takes, so
+  # `cmake --build build --target tarnvell && cmake --install build` works.
+  add_dependencies(tarnvell tarnvell_install_data)
   install(TARGETS tarnvell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install (cpack, `cmake --install --strip`) also drops the
+  # compiler's notes, as Debian's own packages do.
+  find_program(OBJCOPY_PROGRAM NAMES ${CMAKE_OBJCOPY} objcopy)
+  if(OBJCOPY_PROGRAM)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${OBJCOPY_PROGRAM}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarnvell\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
 endif()
 install(FILES ${_out}/${TARNVELL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_out}/${TARNVELL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -42,6 +65,7 @@ foreach(_size 16 22 24 32 48 64 128 256)
     RENAME ${TARNVELL_APP_ID}.png)
 endforeach()
 install(FILES ${_out}/tarnvell.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_out}/ja/tarnvell.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/ DESTINATION ${_docdir}/manual
   FILES_MATCHING PATTERN "*.html" PATTERN "*.css" PATTERN "*.png")
 install(FILES ${_data}/copyright DESTINATION ${_docdir})
@@ -66,12 +90,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TARNVELL_HOMEPAGE})
-# Shared libraries from dpkg-shlibdeps; the rest the program needs at run time:
-# the platform plugins that open a window, the Japanese font the windows are
-# drawn in, and Qt's Japanese texts for its own dialogs.
+# Shared libraries from dpkg-shlibdeps; the rest the program needs to work as
+# designed, none of which a library links: the platform plugins that open a
+# window, Qt's SQLite driver behind the run journal (undo), Qt's Japanese texts
+# for its own dialogs, the Japanese font the windows are drawn in and the URW
+# faces the window's font table maps its two Latin faces to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "qt6-qpa-plugins, libqt6sql6-sqlite, qt6-translations-l10n, fonts-ipafont-gothic, fonts-urw-base35")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,14 +1,44 @@
 #!/bin/sh
-# Builds the program and makes the Debian package build/tarnvell_<version>_<arch>.deb,
-# then checks it with lintian. Install it with: sudo apt install ./build/tarnvell_*.deb
+# Builds the program with Debian's default hardening flags and makes the Debian
+# package build/tarnvell_<version>_<arch>.deb, then checks it with lintian.
+# Install it with: sudo apt install ./build/tarnvell_*.deb
+#
+# The package is reproducible: it is built in a fresh folder (build/package) from
+# the sources alone, with the file times and the build time taken from
+# SOURCE_DATE_EPOCH (the last commit's time unless set), so two runs give the
+# same bytes.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh --packaging
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
+fi
+export SOURCE_DATE_EPOCH
+# Debian's default flags with every hardening feature (fortify, stack
+# protector, relro and bind-now, PIE); the preprocessor's flags go with the
+# compiler's, as CMake reads no CPPFLAGS.
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
+CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+export CFLAGS CXXFLAGS LDFLAGS
+# No locale or time zone of the machine reaches the package.
+export LC_ALL=C.UTF-8 TZ=UTC
+
+out=build/package
+rm -rf "$out"
 launcher=""
 if command -v ccache >/dev/null 2>&1; then launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher >/dev/null
-cmake --build build -j"$(nproc)" --target tarnvell tarnvell_install_data
-(cd build && cpack -G DEB)
-deb=$(ls -t build/tarnvell_*.deb | head -n 1)
+# Build type None: the flags above alone, as Debian's own packages build.
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=None -DTARNVELL_TESTS=OFF -DTARNVELL_BENCH=OFF \
+  $launcher >/dev/null
+cmake --build "$out" -j"$(nproc)" --target tarnvell
+(cd "$out" && cpack -G DEB >/dev/null)
+deb=$(ls "$out"/tarnvell_*.deb)
+mkdir -p build
+cp "$deb" build/
+deb="build/$(basename "$deb")"
 echo "Package: $deb"
-lintian --fail-on error "$deb"
+sha256sum "$deb"
+lintian --fail-on error,warning "$deb"

@@ -123,6 +123,14 @@ private:
     bool m_stopped = false;
 };
 
+// The destination folder the run made, answered No for everything that would
+// have gone into it, goes again; only while it is still empty.
+void removeUnusedDestFolder(const JobState& state)
+{
+    if (state.DestStatus == DestCreated)
+        static_cast<void>(platform::RemoveEmptyDir(state.DestFolder));
+}
+
 } // namespace
 
 void BatchRun::execute()
@@ -150,9 +158,13 @@ void BatchRun::execute()
     if (m_state.ConfirmMode == ConfirmBatch) {
         const std::string question = platform::IntToStr(m_state.FileCount) + texts.batch;
         if (m_boxes.MessageDlg(question, MsgKind::Confirmation, MsgButtons::NoOk, 0)
-            == MsgResult::No)
+            == MsgResult::No) {
+            removeUnusedDestFolder(m_state);
             return;
+        }
     }
+    // Whether a copy or move was tried in the destination folder.
+    bool destinationUsed = false;
 
     WorkingList& list = m_view.workingList();
     const int32_t count = m_state.FileCount;
@@ -247,6 +259,7 @@ void BatchRun::execute()
         }
 
         errno = 0;
+        destinationUsed = destinationUsed || mode == ModeCopy || mode == ModeMove;
         const Outcome outcome =
             performOperation(mode, m_state.TargetName, source, target,
                              observed ? observed->copyProgress() : nullptr, moves);
@@ -264,8 +277,11 @@ void BatchRun::execute()
         finishEntry(i, source, target, outcome == Outcome::Done, error);
     }
     settleMoves();
+    if (!destinationUsed)
+        removeUnusedDestFolder(m_state);
     resetAfterRun();
 }
+
 
 void BatchRun::resetAfterRun()
 {

@@ -847,4 +847,11 @@ bool CreateDir(const std::string& path)
     return mkdir(path.c_str(), 0777) == 0;
 }
 
+bool RemoveEmptyDir(const std::string& path)
+{
+    // rmdir itself refuses a folder that is not empty, so nothing put there in
+    // the meantime is ever lost.
+    return rmdir(path.c_str()) == 0;
+}
+
 } // namespace tarnvell::platform

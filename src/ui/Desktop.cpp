@@ -16,6 +16,9 @@ namespace {
 #ifndef TARNVELL_APP_ID
 #define TARNVELL_APP_ID "tarnvell"
 #endif
+#ifndef TARNVELL_WM_CLASS
+#define TARNVELL_WM_CLASS "Tarnvell"
+#endif
 
 } // namespace
 
@@ -46,9 +49,21 @@ QIcon programIcon()
     return icon;
 }
 
+QString desktopEntryId()
+{
+    return QStringLiteral(TARNVELL_APP_ID);
+}
+
+QString programClass()
+{
+    return QStringLiteral(TARNVELL_WM_CLASS);
+}
+
 void prepareDesktop()
 {
-    QGuiApplication::setDesktopFileName(QStringLiteral(TARNVELL_APP_ID));
+    // Wayland's app id and X11's window class both name the desktop entry.
+    QGuiApplication::setDesktopFileName(desktopEntryId());
+    QApplication::setApplicationName(programClass());
     QApplication::setApplicationVersion(programVersion());
     QApplication::setWindowIcon(programIcon());
     installQtTranslations();

@@ -131,6 +131,10 @@ void TForm3::createControls()
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
+    // When the user brings the window to the front, the keyboard lands on
+    // キャンセル, not on a command that changes the list.
+    Button3->setFocus();
+
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });

@@ -1,5 +1,7 @@
 #include "ui/FileDrop.h"
 
+#include "ui/dialogs/WidgetMessageBoxes.h"
+
 #include <QAbstractScrollArea>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -47,6 +49,8 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event)
         const QByteArray uris = drop->mimeData()->data(kUriList);
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
+        // What the drop is refused for is told once the drop has finished.
+        const platform::WidgetMessageBoxes::NoticesAfterward afterward;
         m_handler(std::string(uris.constData(), static_cast<size_t>(uris.size())));
         return true;
     }

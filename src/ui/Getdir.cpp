@@ -163,11 +163,18 @@ void TForm2::BitBtn1Click()
     // A full path typed over the display names the destination, also a folder
     // that does not exist yet: the run offers to create it before it copies or
     // moves anything. Any other text typed there is not a folder and is ignored.
+    //
+    // The main window takes a folder only as a change of its Edit1, and the
+    // browse button has emptied the destination while Edit1 kept the folder
+    // handed over last: typing that same folder again (the usual case, the same
+    // destination for the next batch) was no change and left the destination
+    // empty. A typed folder is therefore always handed over as a change.
     const QString typed = m_edit1->text().trimmed();
     if (typed != m_shownFolder && typed.startsWith(QLatin1Char('/'))) {
         m_chosenFolder = QFile::encodeName(typed).toStdString();
         if (m_chosenFolder.back() != '/')
             m_chosenFolder += '/';
+        m_host.setEdit1Text(std::string());
     }
     m_host.setEdit1Text(m_chosenFolder);
     hide();

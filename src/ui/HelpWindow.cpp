@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -141,14 +142,21 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(m_home, &QToolButton::clicked, this, [this] { showPage(kManualContents); });
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QToolButton::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
-    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+    // The signal comes before the browser reports its new source: the page
+    // is the signal's.
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
         markWords();
         for (int row = 0; row < m_pages->count(); ++row) {
             QListWidgetItem* item = m_pages->item(row);
-            if (item->data(Qt::UserRole).toString() == currentPage())
+            if (item->data(Qt::UserRole).toString() == source.fileName())
                 m_pages->setCurrentItem(item);
         }
     });
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* closeKey = new QShortcut(keys, this);
+        closeKey->setContext(Qt::WindowShortcut);
+        connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    }
     connect(m_pages, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         showPage(item->data(Qt::UserRole).toString());
     });

@@ -1,12 +1,14 @@
 #include "ui/PreviewInfoView.h"
 
 #include "ui/Dispmsg.h"
+#include "ui/WindowPlacement.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/MemoField.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 
 namespace tarnvell::ui {
 
@@ -30,9 +32,34 @@ void PreviewInfoView::setInfoLine(list::InfoField field, const std::string& text
 
 void PreviewInfoView::showInfoWindow()
 {
+    // The window opens on each click in the list: the keyboard stays where it
+    // was, so Enter or a typed key never reaches the window's buttons unasked.
+    m_form3.setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!m_placed) {
+        placeBesideMainWindow();
+        m_placed = true;
+    }
     m_form3.show();
     m_form3.raise();
-    m_form3.activateWindow();
+}
+
+void PreviewInfoView::placeBesideMainWindow()
+{
+    // Placed once, at the first showing; later moves are the user's.
+    QWidget* main = m_image1->window();
+    const QScreen* screen = main->screen();
+    if (screen == nullptr)
+        return;
+    // Before its first showing the window has no frame yet: the main window's
+    // frame stands in for it.
+    const QRect mainFrame = main->frameGeometry();
+    const QRect mainInner = main->geometry();
+    const QSize frame(mainFrame.width() - mainInner.width(), mainFrame.height() - mainInner.height());
+    const BesidePlacement placed =
+        placeBeside(mainFrame, m_form3.size() + frame, screen->availableGeometry());
+    if (placed.mainWindow != mainFrame.topLeft())
+        main->move(placed.mainWindow);
+    m_form3.move(placed.window);
 }
 
 void PreviewInfoView::clearCommandChannel()

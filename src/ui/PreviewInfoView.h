@@ -29,11 +29,14 @@ public:
     void setBusyCursor(bool busy) override;
 
 private:
+    void placeBesideMainWindow();
+
     TForm3& m_form3;
     QLabel* m_image1;
     QLabel* m_image2;
     EditField* m_edit2;
     int m_busyDepth = 0;
+    bool m_placed = false;
 };
 
 } // namespace tarnvell::ui

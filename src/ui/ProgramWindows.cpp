@@ -25,11 +25,10 @@ namespace {
 // mapped first.
 QString prepareApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("Tarnvell"));
     platform::setHelpFile("tarnvell.hlp");
     installFontSubstitutions();
     prepareDesktop();
-    return QStringLiteral("Tarnvell");
+    return QApplication::applicationName();
 }
 
 } // namespace

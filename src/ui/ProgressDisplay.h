@@ -39,6 +39,8 @@ public:
     void ended() override;
 
     bool running() const { return m_running; }
+    // Milliseconds since the last run or undo started.
+    qint64 elapsedMs() const { return m_sinceStart.isValid() ? m_sinceStart.elapsed() : 0; }
     // What 中止 does: the run ends after the current file.
     void requestStop();
     QPushButton* stopButton() const { return m_stopButton; }

@@ -122,6 +122,9 @@ public:
     void T1Click() { SetConfirmMode(core::ConfirmBatch); }
     void E2Click() { SetConfirmMode(core::ConfirmEachFile); }
     void SetConfirmMode(int32_t value);
+    // The result line and the undo and results items of the file menu, made from
+    // their layout rows when the run support is attached; once only.
+    void createRunSupportItems();
     // F1: the help page of the window's current state.
     void showHelpContext();
     void Help2Click();
@@ -217,10 +220,15 @@ public:
     QLabel* Label13 = nullptr;
     MemoField* Memo10 = nullptr;
     MemoField* Memo11 = nullptr;
+    // Made with the run support (createRunSupportItems)
+    QLabel* ResultLine = nullptr;
     // Menu
     QMenu* M1 = nullptr;
     QMenu* K1 = nullptr;
     QAction* F1 = nullptr;
+    QAction* N3 = nullptr; // with the run support
+    QAction* UndoRun = nullptr; // with the run support
+    QAction* RunResults = nullptr; // with the run support
     QAction* N2 = nullptr;
     QAction* Exit2 = nullptr;
     QAction* CopyC1 = nullptr;

@@ -21,6 +21,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <variant>
 
 namespace tarnvell::ui {
@@ -55,7 +56,14 @@ enum Flag : unsigned {
     Checked = 1u << 7, // a radio button selected at design time
     Stretched = 1u << 8, // a picture stretched to the control's size
     HintNotShown = 1u << 9, // the hint exists but hints are off for the control
+    KeepsSize = 1u << 10, // a label that keeps its row's size: its text changes while the program runs
 };
+
+// Which part of the program makes a row: the window itself at its creation, or
+// the run support (progress, results, undo) when it is attached to the window
+// (TForm1::createRunSupportItems); a window without run support shows none of
+// the latter.
+enum class Part { Window, RunSupport };
 
 // A font by character height; height 0 keeps the parent's font.
 struct Font {
@@ -95,6 +103,7 @@ struct ControlRow {
     QColor background; // invalid keeps the kind's own
     unsigned flags = None;
     Range range = {};
+    Part part = Part::Window;
 };
 
 const QColor kBlack(0, 0, 0);
@@ -126,6 +135,8 @@ const ControlRow kForm1Layout[] = {
     {&TForm1::GroupBox5,   "GroupBox5",    Kind::GroupBox,   "Form1",     {640, 276, 141, 165},   "日時指定",          "タイムスタンプ指定",      kBold15,                                    kYellow, kNone,   HintNotShown},
     {&TForm1::Edit2,       "Edit2",        Kind::Edit,       "Form1",     {556, 392, 73, 26},     "Edit2",            "",                       {18, false},                                kBlack,  kNone,   Hidden},
     {&TForm1::Memo6,       "Memo6",        Kind::Memo,       "Form1",     {88, 88, 57, 25},       "Memo\n6",          "",                       {17, true},                                 kBlack,  kNone,   Centred},
+    // The last run's outcome, in the free strip under the list and the preview.
+    {&TForm1::ResultLine,  "ResultLine",   Kind::Label,      "Form1",     {8, 521, 779, 17},      "",                 "",                       {14, true},                                 kAqua,   kNone,   KeepsSize, {}, Part::RunSupport},
 
     // Inside GroupBox1: name, number of digits, extension.
     {&TForm1::Label2,      "Label2",       Kind::Label,      "GroupBox1", {24, 36, 86, 15},       "ファイル名部",      "",                       kBold15,                                    kYellow, kNone,   None},
@@ -182,6 +193,8 @@ struct MenuRow {
     const char* name;
     const char* caption; // "-" for a separator
     bool checkable; // checkmarks are set by code; the items form no radio group
+    const char* shortcut = ""; // works with the menu closed
+    Part part = Part::Window;
 };
 
 struct MenuColumn {
@@ -194,6 +207,9 @@ struct MenuColumn {
 const MenuColumn kForm1Menu[] = {
     {nullptr, "Exit1", "ファイル(&F)", {
         {&TForm1::F1,       "F1",       "選択(&S)",               false},
+        {&TForm1::N3,       "N3",       "-",                      false, "",       Part::RunSupport},
+        {&TForm1::UndoRun,  "UndoRun",  "元に戻す(&U)",           false, "Ctrl+Z", Part::RunSupport},
+        {&TForm1::RunResults, "RunResults", "実行結果(&R)...",    false, "",       Part::RunSupport},
         {&TForm1::N2,       "N2",       "-",                      false},
         {&TForm1::Exit2,    "Exit2",    "終了(&X)",               false}}},
     {&TForm1::M1, "M1", "モード(&M)", {
@@ -270,6 +286,10 @@ void applyRow(const ControlRow& row, QWidget* control)
         QPoint origin;
         if (auto* panel = qobject_cast<QFrame*>(control->parentWidget()))
             origin = panel->contentsRect().topLeft();
+        if (row.flags & KeepsSize) {
+            control->setGeometry(row.rect.translated(origin));
+            return;
+        }
         control->move(row.rect.topLeft() + origin);
         control->adjustSize();
         return;
@@ -369,6 +389,8 @@ void TForm1::createControls()
 
     std::map<std::string, QWidget*> made{{"Form1", ClientArea}};
     for (const ControlRow& row : kForm1Layout) {
+        if (row.part != Part::Window)
+            continue;
         QWidget* control = makeControl(row, made.at(row.parent));
         applyRow(row, control);
         bind(*this, row, control);
@@ -393,6 +415,28 @@ void TForm1::createControls()
     }
 }
 
+namespace {
+
+// Makes one menu row's item, placed before `before` (at the end when null).
+QAction* makeMenuItem(TForm1& form, QMenu& menu, const MenuRow& row, QAction* before)
+{
+    const bool separator = std::string_view(row.caption) == "-";
+    auto* item = new QAction(separator ? QString() : QString::fromUtf8(row.caption), &menu);
+    item->setSeparator(separator);
+    item->setObjectName(QString::fromLatin1(row.name));
+    item->setCheckable(row.checkable);
+    if (*row.shortcut != '\0') {
+        item->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+        form.addAction(item);
+    }
+    menu.insertAction(before, item);
+    if (row.slot != nullptr)
+        form.*row.slot = item;
+    return item;
+}
+
+} // namespace
+
 void TForm1::createMenu()
 {
     QMenuBar* bar = menuBar();
@@ -402,14 +446,41 @@ void TForm1::createMenu()
         menu->setObjectName(QString::fromLatin1(column.name));
         if (column.slot != nullptr)
             this->*column.slot = menu;
-        for (const MenuRow& row : column.items) {
-            const QString caption = QString::fromUtf8(row.caption);
-            QAction* item = caption == QLatin1String("-") ? menu->addSeparator()
-                                                          : menu->addAction(caption);
-            item->setObjectName(QString::fromLatin1(row.name));
-            item->setCheckable(row.checkable);
-            if (row.slot != nullptr)
-                this->*row.slot = item;
+        for (const MenuRow& row : column.items)
+            if (row.part == Part::Window)
+                makeMenuItem(*this, *menu, row, nullptr);
+    }
+}
+
+void TForm1::createRunSupportItems()
+{
+    if (ResultLine != nullptr)
+        return;
+    for (const ControlRow& row : kForm1Layout) {
+        if (row.part != Part::RunSupport)
+            continue;
+        QWidget* parent = std::string_view(row.parent) == "Form1"
+                              ? ClientArea
+                              : ClientArea->findChild<QWidget*>(QString::fromLatin1(row.parent));
+        QWidget* control = makeControl(row, parent);
+        applyRow(row, control);
+        bind(*this, row, control);
+        if (!(row.flags & Hidden))
+            control->show();
+    }
+    // Each item goes where its row stands: before the next row the window made.
+    for (const MenuColumn& column : kForm1Menu) {
+        auto* menu = menuBar()->findChild<QMenu*>(QString::fromLatin1(column.name));
+        const auto rows = column.items;
+        for (auto row = rows.begin(); row != rows.end(); ++row) {
+            if (row->part != Part::RunSupport)
+                continue;
+            QAction* before = nullptr;
+            for (auto next = row + 1; next != rows.end() && before == nullptr; ++next)
+                if (next->part == Part::Window)
+                    before = menu->findChild<QAction*>(QString::fromLatin1(next->name),
+                                                       Qt::FindDirectChildrenOnly);
+            makeMenuItem(*this, *menu, *row, before);
         }
     }
 }

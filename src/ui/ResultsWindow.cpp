@@ -55,11 +55,14 @@ ResultsWindow::ResultsWindow(QWidget* owner) : QDialog(owner)
     showReport(core::RunReport{});
 }
 
-void ResultsWindow::showReport(const core::RunReport& report)
+void ResultsWindow::showReport(const core::RunReport& report, const QString& moment)
 {
-    m_summary->setText(report.total == 0 && report.problems.empty() && report.done == 0
-                           ? QStringLiteral("まだ実行していません。")
-                           : QString::fromStdString(report.summary(false)));
+    const bool none = report.total == 0 && report.problems.empty() && report.done == 0;
+    QString summary = none ? QStringLiteral("まだ実行していません。")
+                           : QString::fromStdString(report.summary(false));
+    if (!none && !moment.isEmpty())
+        summary = moment + QLatin1Char('\n') + summary;
+    m_summary->setText(summary);
     m_list->clear();
     for (const core::RunReport::Problem& problem : report.problems) {
         auto* item = new QTreeWidgetItem(m_list);

@@ -17,7 +17,8 @@ class ResultsWindow : public QDialog {
 public:
     explicit ResultsWindow(QWidget* owner);
 
-    void showReport(const core::RunReport& report);
+    // moment: what was done and when, shown above the counts.
+    void showReport(const core::RunReport& report, const QString& moment = {});
     QTreeWidget* list() const { return m_list; }
     QLabel* summary() const { return m_summary; }
 

@@ -1,13 +1,15 @@
 #include "ui/RunSupport.h"
 
+#include "core/JobState.h"
 #include "core/Undo.h"
+#include "platform/LocaleFormats.h"
 #include "ui/Renname1.h"
-#include "ui/WindowStyle.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QLocale>
 #include <QLabel>
-#include <QMenu>
 #include <QTimer>
 
 namespace tarnvell::ui {
@@ -15,6 +17,22 @@ namespace tarnvell::ui {
 namespace {
 
 const char* const kUndo = "元に戻す(&U)";
+
+const char* whatWasDone(const core::RunReport& report)
+{
+    if (report.undo)
+        return "元に戻す";
+    switch (report.mode) {
+    case core::ModeCopy:
+        return "コピー";
+    case core::ModeMove:
+        return "移動";
+    case core::ModeDelete:
+        return "削除";
+    default:
+        return "名称変更";
+    }
+}
 
 } // namespace
 
@@ -31,37 +49,14 @@ RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QStrin
     m_recorder.setOnEnded([this](const core::RunReport& report) { runFinished(report); });
     m_form.batchRun().setObserver(&m_recorder);
 
-    // The result line sits in the free strip under the list and the preview.
-    m_resultLine = new QLabel(m_form.centralWidget());
-    m_resultLine->setObjectName(QStringLiteral("ResultLine"));
-    m_resultLine->setGeometry(8, 521, 779, 17);
-    m_resultLine->setFont(pixelFont(14, true));
-    QPalette palette = m_resultLine->palette();
-    palette.setColor(QPalette::WindowText, kAqua);
-    m_resultLine->setPalette(palette);
-    m_resultLine->show();
-
-    // Both items go into the file menu above its separator.
-    if (auto* fileMenu = m_form.findChild<QMenu*>(QStringLiteral("Exit1"))) {
-        QAction* before = nullptr;
-        for (QAction* action : fileMenu->actions())
-            if (action->objectName() == QStringLiteral("N2"))
-                before = action;
-        auto* separator = new QAction(fileMenu);
-        separator->setSeparator(true);
-        m_undoAction = new QAction(QString::fromUtf8(kUndo), fileMenu);
-        m_undoAction->setObjectName(QStringLiteral("UndoRun"));
-        m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-        m_resultsAction = new QAction(QStringLiteral("実行結果(&R)..."), fileMenu);
-        m_resultsAction->setObjectName(QStringLiteral("RunResults"));
-        fileMenu->insertActions(before, {separator, m_undoAction, m_resultsAction});
-        // The shortcut works with the menu closed.
-        m_form.addAction(m_undoAction);
-        connect(m_undoAction, &QAction::triggered, this, [this] {
-            m_form.runHandler([this] { undoClick(); });
-        });
-        connect(m_resultsAction, &QAction::triggered, this, [this] { resultsClick(); });
-    }
+    m_form.createRunSupportItems();
+    m_resultLine = m_form.ResultLine;
+    m_undoAction = m_form.UndoRun;
+    m_resultsAction = m_form.RunResults;
+    connect(m_undoAction, &QAction::triggered, this, [this] {
+        m_form.runHandler([this] { undoClick(); });
+    });
+    connect(m_resultsAction, &QAction::triggered, this, [this] { resultsClick(); });
     m_form.installEventFilter(this);
     refreshUndo();
 }
@@ -106,7 +101,7 @@ void RunSupport::undoClick()
 
 void RunSupport::resultsClick()
 {
-    m_results->showReport(m_lastReport);
+    m_results->showReport(m_lastReport, m_lastMoment);
     m_results->show();
     m_results->raise();
 }
@@ -114,9 +109,15 @@ void RunSupport::resultsClick()
 void RunSupport::runFinished(const core::RunReport& report)
 {
     m_lastReport = report;
+    const QDateTime now = m_form.clock().now();
+    const double seconds = static_cast<double>(m_progress->elapsedMs()) / 1000.0;
+    m_lastMoment = QString::fromUtf8(whatWasDone(report)) + QStringLiteral("（")
+                   + QString::fromStdString(platform::DateToStr(now) + " " + platform::TimeToStr(now))
+                   + QStringLiteral(" に終了、所要時間 ")
+                   + QLocale::system().toString(seconds, 'f', 1) + QStringLiteral(" 秒）");
     m_resultLine->setText(QString::fromStdString(report.summary()));
     if (m_results->isVisible())
-        m_results->showReport(report);
+        m_results->showReport(report, m_lastMoment);
     refreshUndo();
     if (!m_journal->available() && !m_journalWarned) {
         m_journalWarned = true;

@@ -59,6 +59,8 @@ private:
     QAction* m_undoAction = nullptr;
     QAction* m_resultsAction = nullptr;
     core::RunReport m_lastReport;
+    // What the last report was of and when it ended, for the results window.
+    QString m_lastMoment;
     bool m_closeAfterRun = false;
     bool m_journalWarned = false;
 };

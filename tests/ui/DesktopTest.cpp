@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QTimer>
 #include <QLineEdit>
@@ -43,6 +44,24 @@ TEST(QtTranslations, QtsOwnDialogTextsAndButtonsReadJapanese)
     }
     QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+}
+
+// Docks and task switchers find the entry by the Wayland app id (the desktop
+// file name) or by the X11 class (the entry's StartupWMClass).
+TEST(DesktopEntry, NamesTheWindowsByTheAppIdAndTheClassTheProgramSets)
+{
+    QFile entry(QStringLiteral(TARNVELL_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << TARNVELL_DESKTOP_ENTRY;
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nStartupWMClass=") + ui::programClass() + '\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=") + ui::desktopEntryId() + '\n'));
+    EXPECT_EQ(QFileInfo(entry.fileName()).completeBaseName(), ui::desktopEntryId());
+
+    const QString name = QCoreApplication::applicationName();
+    ui::prepareDesktop();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), ui::desktopEntryId());
+    EXPECT_EQ(QCoreApplication::applicationName(), ui::programClass());
+    QCoreApplication::setApplicationName(name);
 }
 
 using DesktopForm = Form1Fixture;

@@ -18,6 +18,10 @@ signals:
     void changed(int position);
 
 protected:
+    // The keys a platform scroll bar with the focus answers: the arrows step
+    // (left and up down, right and down up), PageUp and PageDown page, Home
+    // and End go to the ends.
+    void keyPressEvent(QKeyEvent* event) override;
     // Arrows large enough to read, and a ring with the focus, which the
     // platform look does not show on a scroll bar.
     void paintEvent(QPaintEvent* event) override;

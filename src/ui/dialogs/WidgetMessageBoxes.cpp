@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
+#include <deque>
 #include <memory>
 
 namespace tarnvell::platform {
@@ -43,7 +46,45 @@ QMessageBox* makeBox(QMessageBox::Icon icon, const QString& title, const std::st
     return box;
 }
 
+int g_noticesAfterward = 0;
+// Guarded: a box goes with the window it stands over, should that close first.
+std::deque<QPointer<QMessageBox>> g_waitingNotices;
+
+void showWaitingNotices()
+{
+    while (!g_waitingNotices.empty()) {
+        QPointer<QMessageBox> box = g_waitingNotices.front();
+        g_waitingNotices.pop_front();
+        if (box.isNull())
+            continue;
+        box->exec();
+        delete box.data();
+    }
+}
+
+// Shows a box that only tells: now, or after the event that made it.
+void showNotice(std::unique_ptr<QMessageBox> box)
+{
+    if (g_noticesAfterward == 0) {
+        box->exec();
+        return;
+    }
+    if (g_waitingNotices.empty())
+        QTimer::singleShot(0, qApp, showWaitingNotices);
+    g_waitingNotices.push_back(box.release());
+}
+
 } // namespace
+
+WidgetMessageBoxes::NoticesAfterward::NoticesAfterward()
+{
+    ++g_noticesAfterward;
+}
+
+WidgetMessageBoxes::NoticesAfterward::~NoticesAfterward()
+{
+    --g_noticesAfterward;
+}
 
 MsgResult WidgetMessageBoxes::MessageDlg(const std::string& text, MsgKind kind,
                                          MsgButtons buttons, int /*helpContext*/)
@@ -71,6 +112,10 @@ MsgResult WidgetMessageBoxes::MessageDlg(const std::string& text, MsgKind kind,
         box->setEscapeButton(no);
         break;
     }
+    if (buttons == MsgButtons::Ok) {
+        showNotice(std::move(box));
+        return MsgResult::Ok;
+    }
     box->exec();
     QAbstractButton* clicked = box->clickedButton();
     if (clicked != nullptr && clicked == yes)
@@ -88,7 +133,7 @@ void WidgetMessageBoxes::ShowMessage(const std::string& text)
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
-    box->exec();
+    showNotice(std::move(box));
 }
 
 void WidgetMessageBoxes::ShowError(const std::string& text)
@@ -97,7 +142,7 @@ void WidgetMessageBoxes::ShowError(const std::string& text)
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
-    box->exec();
+    showNotice(std::move(box));
 }
 
 } // namespace tarnvell::platform

@@ -26,6 +26,18 @@ public:
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
 
+    // While one exists, boxes that only tell (OK alone) are shown once the
+    // event that made them has returned, in their order, and answer OK at once;
+    // a box that asks still waits for its answer. A drop from another program
+    // makes one, so the program the drag came from is not held waiting.
+    class NoticesAfterward {
+    public:
+        NoticesAfterward();
+        ~NoticesAfterward();
+        NoticesAfterward(const NoticesAfterward&) = delete;
+        NoticesAfterward& operator=(const NoticesAfterward&) = delete;
+    };
+
 private:
     QString m_title;
 };

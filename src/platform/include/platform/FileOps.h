@@ -114,6 +114,10 @@ bool DirectoryExists(const std::string& path);
 // Creates one folder level; false when it exists already or its parent is missing.
 bool CreateDir(const std::string& path);
 
+// Removes a folder only while it is empty; false when it holds anything, is
+// missing or is no folder.
+bool RemoveEmptyDir(const std::string& path);
+
 // A name that cannot stand for one entry in a folder: it contains "/", or is
 // empty, "." or "..". File operations refuse such a target.
 bool isUnsafeLeafName(const std::string& name);

@@ -21,6 +21,13 @@ bool installQtTranslations();
 
 QIcon programIcon();
 
+// The desktop entry's id ("io.github.tarnvell.Tarnvell"), set as the
+// application's desktop file name (the Wayland app id).
+QString desktopEntryId();
+// The application name, which Qt gives X11 windows as their class; the desktop
+// entry's StartupWMClass names the same.
+QString programClass();
+
 // "1.2", and the licence as the about box and --version name it.
 QString programVersion();
 QString programLicence();
