@@ -1,6 +1,6 @@
 // libFuzzer target: the photo metadata read (JPEG segments, TIFF-based raw
 // headers, HEIF boxes, and the EXIF block inside each) from bytes in memory.
-#include "platform/pictures/PhotoMetadata.h"
+#include "platform/PhotoMetadata.h"
 
 #include <cstdint>
 

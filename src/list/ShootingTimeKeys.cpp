@@ -1,6 +1,6 @@
 #include "list/ShootingTimeKeys.h"
 
-#include "platform/pictures/PhotoMetadata.h"
+#include "platform/PhotoMetadata.h"
 
 #include <algorithm>
 #include <cstdio>

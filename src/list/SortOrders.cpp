@@ -1,6 +1,7 @@
 #include "list/SortOrders.h"
 
 #include "core/HelpContexts.h"
+#include "list/ShootingTimeKeys.h"
 #include "platform/Collation.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileSize.h"
@@ -393,6 +394,11 @@ void SortOrders::MakeSizeKeys()
 void SortOrders::MakeDateKeys()
 {
     const int count = entryCount();
+    if (m_state.DateOrderByShootingTime) {
+        // Reading these keys fails for no file.
+        m_view.keyList().addAll(shootingTimeKeys(m_state.SourceFolder, names(count), m_keepAlive));
+        return;
+    }
     std::vector<std::string> texts;
     texts.reserve(static_cast<size_t>(count));
     try {

@@ -121,6 +121,9 @@ public:
     void T1Click() { SetConfirmMode(core::ConfirmBatch); }
     void E2Click() { SetConfirmMode(core::ConfirmEachFile); }
     void SetConfirmMode(int32_t value);
+    // The date orders by shooting time, or by file time again; an applied date
+    // order is applied anew.
+    void UseShootingTimeClick();
     // F1: the help page of the window's current state.
     void showHelpContext();
     void Help2Click();
@@ -225,6 +228,8 @@ public:
     QAction* E2 = nullptr;
     QAction* Help2 = nullptr;
     QAction* About3 = nullptr;
+    QMenu* SortMenu = nullptr;
+    QAction* UseShootingTime = nullptr;
 
 private:
     void createControls();

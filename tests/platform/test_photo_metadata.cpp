@@ -1,7 +1,7 @@
 // The photos' EXIF metadata: the shared corpus of real photos against an
 // independent reader's table (expected.tsv), raw-file headers written here, and
 // damaged, endless and odd files that must fail quietly and quickly.
-#include "platform/pictures/PhotoMetadata.h"
+#include "platform/PhotoMetadata.h"
 #include "support/ExifFixtures.h"
 #include "support/PictureFixtures.h"
 #include "support/TestEnvironment.h"

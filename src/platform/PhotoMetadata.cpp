@@ -1,4 +1,4 @@
-#include "platform/pictures/PhotoMetadata.h"
+#include "platform/PhotoMetadata.h"
 
 #include "platform/FileOps.h"
 
