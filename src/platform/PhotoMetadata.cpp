@@ -67,13 +67,30 @@ private:
     size_t m_size;
 };
 
+// The file's first bytes are read at once with one call: a phone's JPEG has its
+// EXIF block there, so most files take one read.
 class FileSource : public ByteSource {
 public:
     FileSource(int fd, uint64_t size) : m_fd(fd), m_size(size) {}
     uint64_t size() const override { return m_size; }
 
 private:
+    static constexpr size_t kHead = 32 * 1024;
+
     size_t readAt(uint64_t offset, uint8_t* out, size_t count) override
+    {
+        if (!m_headRead) {
+            m_headRead = true;
+            m_head.resize(static_cast<size_t>(std::min<uint64_t>(kHead, m_size)));
+            m_head.resize(readFile(0, m_head.data(), m_head.size()));
+        }
+        if (offset + count <= m_head.size()) {
+            std::memcpy(out, m_head.data() + offset, count);
+            return count;
+        }
+        return readFile(offset, out, count);
+    }
+    size_t readFile(uint64_t offset, uint8_t* out, size_t count) const
     {
         size_t done = 0;
         while (done < count) {
@@ -87,6 +104,8 @@ private:
     }
     int m_fd;
     uint64_t m_size;
+    bool m_headRead = false;
+    std::vector<uint8_t> m_head;
 };
 
 uint16_t bigEndian16(const uint8_t* p)

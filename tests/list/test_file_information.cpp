@@ -294,6 +294,20 @@ QPoint storedPixel(int orientation, int dx, int dy, int W, int H)
 
 } // namespace
 
+// The mean difference of two pictures of one size, per channel, 0 to 255.
+static double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
+                + std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
 class UprightPreview : public FileInformationTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(UprightPreview, StandsUprightAndKeepsTheStoredPixelSize)
@@ -342,12 +356,10 @@ TEST_F(FileInformationTest, CorpusOrientationSamplesAllShowTheSamePicture)
             ShowPreview(view, state, name);
             ASSERT_EQ(view.preview, referenceSize);
             ASSERT_EQ(view.picture.size(), reference.size());
-            // Alike over the whole picture, at a coarse grid.
-            for (int y = 5; y < reference.height(); y += 20)
-                for (int x = 5; x < reference.width(); x += 20)
-                    EXPECT_TRUE(test::closeColour(view.picture.pixelColor(x, y),
-                                                  reference.pixelColor(x, y), 60))
-                        << x << "," << y;
+            // Alike over the whole picture: fine detail differs between the
+            // samples' separate JPEG encodings, a turned picture differs everywhere.
+            EXPECT_LT(meanDifference(view.picture, reference), 12.0);
+            EXPECT_GT(meanDifference(view.picture, reference.mirrored(true, true)), 24.0);
         }
     }
 }
