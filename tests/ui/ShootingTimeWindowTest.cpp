@@ -10,10 +10,13 @@
 #include "ui/ResultsWindow.h"
 #include "ui/RunSupport.h"
 #include "ui/controls/EditField.h"
+#include "ui/controls/MemoField.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/RadioGroup.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
