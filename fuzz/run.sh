@@ -1,11 +1,11 @@
 #!/bin/sh
-# Builds one of the three picture fuzz targets (clang's libFuzzer under
+# Builds one of the fuzz targets (picture loaders, photo metadata) (clang's libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer) through the CMake option
 # TARNVELL_FUZZ in build-fuzz/, and runs it.
-#   fuzz/run.sh jpeg|bmp|wmf [seconds]      (default 600)
+#   fuzz/run.sh jpeg|bmp|wmf|exif [seconds]      (default 600)
 # Findings (crash-*, leak-*, timeout-*) are written to build-fuzz/<target>/.
 set -eu
-target=${1:?usage: fuzz/run.sh jpeg|bmp|wmf [seconds]}
+target=${1:?usage: fuzz/run.sh jpeg|bmp|wmf|exif [seconds]}
 seconds=${2:-600}
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build-fuzz
@@ -27,6 +27,14 @@ if [ -z "$(ls -A "$corpus")" ]; then
           convert -size 9x7 gradient:red-blue -colors 16 "BMP3:$corpus/palette.bmp"
           convert -size 9x7 gradient: -compress RLE -colors 200 "BMP3:$corpus/rle.bmp" ;;
     wmf)  python3 "$root/fuzz/make_seeds.py" > "$corpus/seed.wmf" ;;
+    exif) # Real photos of every kind from the shared EXIF corpus, cut to what the
+          # read looks at; without it, one JPEG with an EXIF block.
+          photos=${TARNVELL_CORPUS:-$root/../shared/corpus}/exif/files
+          if [ -d "$photos" ]; then
+              for f in "$photos"/*; do head -c 65536 "$f" > "$corpus/$(basename "$f")"; done
+          else
+              convert -size 16x16 gradient: -set exif:DateTimeOriginal "2020:01:02 03:04:05" "$corpus/seed.jpg"
+          fi ;;
     esac
 fi
 cd "$out/$target"

@@ -5,6 +5,7 @@
 #include "platform/FileOps.h"
 #include "platform/LocaleFormats.h"
 #include "platform/NumberText.h"
+#include "platform/PhotoMetadata.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -324,20 +325,32 @@ void BatchRun::CheckDestFolder()
 
 void BatchRun::StampFile(const std::string& path)
 {
-    std::string dateText;
-    std::string timeText;
-    if (m_state.StampMode == StampGivenTime) {
-        dateText = m_view.firstLine(Field::GivenDate);
-        timeText = m_view.firstLine(Field::GivenTime);
+    int32_t packed = 0;
+    bool noShootingTime = false;
+    if (m_state.StampMode == StampShootingTime) {
+        // The file's own shooting time, in the same two-second steps and years
+        // as a typed one; a file without one fails as a date out of range does.
+        const platform::PhotoMetadata metadata = platform::ReadPhotoMetadata(path);
+        noShootingTime = !metadata.shot;
+        if (metadata.shot)
+            packed = platform::DateTimeToFileDate(metadata.shot->local());
     } else {
-        const QDateTime now = m_clock.now();
-        dateText = platform::DateToStr(now);
-        timeText = platform::TimeToStr(now);
+        std::string dateText;
+        std::string timeText;
+        if (m_state.StampMode == StampGivenTime) {
+            dateText = m_view.firstLine(Field::GivenDate);
+            timeText = m_view.firstLine(Field::GivenTime);
+        } else {
+            const QDateTime now = m_clock.now();
+            dateText = platform::DateToStr(now);
+            timeText = platform::TimeToStr(now);
+        }
+        const QDateTime value = platform::StrToDateTime(dateText + " " + timeText);
+        packed = platform::DateTimeToFileDate(value);
     }
-    const QDateTime value = platform::StrToDateTime(dateText + " " + timeText);
-    const int32_t packed = platform::DateTimeToFileDate(value);
     const int handle = platform::FileOpen(path, 2);
-    const int result = platform::FileSetDate(handle, packed);
+    const int result =
+        noShootingTime && handle >= 0 ? ENODATA : platform::FileSetDate(handle, packed);
     if (result != 0) {
         if (m_observer != nullptr) {
             m_observer->stampFailed(path, result);

@@ -9,10 +9,12 @@
 #include "platform/pictures/BitmapPicture.h"
 #include "platform/pictures/JpegPicture.h"
 #include "platform/pictures/MetafilePicture.h"
+#include "platform/pictures/Orientation.h"
 
 namespace tarnvell::list {
 
 const char* const kNoPictureText = " － ピクセル";
+const char* const kNoMetadataText = "－";
 
 namespace {
 
@@ -58,6 +60,20 @@ QSize fitPreview(QSize picture)
     return QSize(static_cast<int>(width * kPreviewHeight / height), kPreviewHeight);
 }
 
+std::string shootingTimeText(const platform::PhotoMetadata& metadata)
+{
+    if (!metadata.shot)
+        return kNoMetadataText;
+    const QDateTime shot = metadata.shot->local();
+    return platform::DateToStr(shot) + " " + platform::TimeToStr(shot);
+}
+
+std::string cameraText(const platform::PhotoMetadata& metadata)
+{
+    const std::string camera = metadata.camera();
+    return camera.empty() ? std::string(kNoMetadataText) : camera;
+}
+
 void ShowFileInformation(InfoView& view, const core::JobState& state, const std::string& name,
                          const FileDetails& details)
 {
@@ -65,6 +81,9 @@ void ShowFileInformation(InfoView& view, const core::JobState& state, const std:
     view.setInfoLine(InfoField::Size, sizeText(details.length));
     view.setInfoLine(InfoField::Date, platform::DateToStr(details.modified));
     view.setInfoLine(InfoField::Time, platform::TimeToStr(details.modified));
+    const platform::PhotoMetadata metadata = platform::ReadPhotoMetadata(state.SourceFolder + name);
+    view.setInfoLine(InfoField::ShootingTime, shootingTimeText(metadata));
+    view.setInfoLine(InfoField::Camera, cameraText(metadata));
     view.clearCommandChannel();
     view.showInfoWindow();
     ShowPreview(view, state, name);
@@ -91,8 +110,15 @@ void ShowPreview(InfoView& view, const core::JobState& state, const std::string&
     if (extension == ".jpg") {
         platform::JpegPicture jpeg(path);
         size = jpeg.size();
+        // The preview stands upright as the orientation tag asks; the pixel
+        // texts keep the stored width and height.
+        const int orientation = platform::ReadPhotoMetadata(path).uprightOrientation();
         if (size.width() > 0 || size.height() > 0)
-            show(fitPreview(size), [&jpeg](QSize fit) { return jpeg.decode(fit); });
+            show(fitPreview(platform::uprightSize(size, orientation)),
+                 [&jpeg, orientation](QSize fit) {
+                     return platform::uprightImage(
+                         jpeg.decode(platform::uprightSize(fit, orientation)), orientation);
+                 });
     } else if (extension == ".bmp") {
         const platform::BitmapPicture bitmap(path);
         size = bitmap.size();

@@ -1,6 +1,7 @@
 #include "list/SortOrders.h"
 
 #include "core/HelpContexts.h"
+#include "list/ShootingTimeKeys.h"
 #include "platform/Collation.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileSize.h"
@@ -391,6 +392,12 @@ void SortOrders::MakeSizeKeys()
 
 void SortOrders::MakeDateKeys()
 {
+    if (m_state.DateOrderByShootingTime) {
+        // Reading these keys fails for no file.
+        m_view.keyList().addAll(
+            shootingTimeKeys(m_state.SourceFolder, names(entryCount()), m_keepAlive));
+        return;
+    }
     const std::vector<platform::FileStatus> statuses = fileStatuses();
     std::vector<std::string> texts;
     texts.reserve(statuses.size());

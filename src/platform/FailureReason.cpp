@@ -61,6 +61,8 @@ std::string stampFailureReasonText(int error)
         return "日時が 1980〜2099 年の範囲にありません";
     case EBADF:
         return "ファイルを書き込み用に開けませんでした";
+    case ENODATA:
+        return "撮影日時が記録されていません";
     default:
         return failureReasonText(error);
     }

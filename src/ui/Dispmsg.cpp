@@ -94,13 +94,18 @@ void TForm3::createControls()
         return control;
     };
 
+    // The photo's rows sit below the picture size; the buttons and the bottom
+    // margin's label move down by their height, nothing above them moves.
+    constexpr int kPhotoRows = 96;
     Label1 = label(QStringLiteral("ファイル名"), rect(0, 15, 79, 17), true);
     Label2 = label(QStringLiteral("更新年月日"), rect(2, 98, 91, 17), true);
     Label3 = label(QStringLiteral("更新時刻"), rect(10, 138, 73, 17), true);
     Label4 = label(QStringLiteral("ファイル長"), rect(0, 55, 79, 17), true);
-    Button1 = button(QStringLiteral("除　外"), rect(20, 256, 91, 41), QStringLiteral("処理対象から除外"));
-    Button2 = button(QStringLiteral("最後尾へ"), rect(120, 256, 91, 41), QStringLiteral("最後尾へ移動"));
-    Button3 = button(QStringLiteral("キャンセル"), rect(220, 256, 101, 41),
+    Button1 = button(QStringLiteral("除　外"), rect(20, 256 + kPhotoRows, 91, 41),
+                     QStringLiteral("処理対象から除外"));
+    Button2 = button(QStringLiteral("最後尾へ"), rect(120, 256 + kPhotoRows, 91, 41),
+                     QStringLiteral("最後尾へ移動"));
+    Button3 = button(QStringLiteral("キャンセル"), rect(220, 256 + kPhotoRows, 101, 41),
                      QStringLiteral("確認・キャンセル"));
     Memo2 = memo(QStringLiteral("Memo2"), rect(100, 50, 211, 27), 18, true);
     Memo3 = memo(QStringLiteral("Memo3"), rect(100, 90, 213, 27), 18, true);
@@ -114,14 +119,20 @@ void TForm3::createControls()
     Label5 = label(QStringLiteral("画像寸法"), rect(8, 168, 73, 17), true);
     Label6 = label(QStringLiteral("W ="), rect(96, 168, 31, 17), true);
     Label7 = label(QStringLiteral("H ="), rect(96, 200, 29, 17), true);
-    Label8 = label(QStringLiteral("　　　"), rect(288, 296, 30, 15), false);
+    Label8 = label(QStringLiteral("　　　"), rect(288, 296 + kPhotoRows, 30, 15), false);
+    Label9 = label(QStringLiteral("撮影日時"), rect(10, 240, 73, 17), true);
+    Memo7 = memo(QStringLiteral("Memo7"), rect(100, 234, 213, 27), 18, true);
+    // The camera's name is often long: its field takes the whole width, under its label.
+    Label10 = label(QStringLiteral("メーカー・機種"), rect(10, 272, 119, 17), true);
+    Memo8 = memo(QStringLiteral("Memo8"), rect(8, 292, 305, 27), 18, true);
 
     const std::pair<QWidget*, const char*> names[] = {
         {Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"},
         {Button1, "Button1"}, {Button2, "Button2"}, {Button3, "Button3"}, {Memo2, "Memo2"},
         {Memo3, "Memo3"}, {Memo4, "Memo4"}, {Memo1, "Memo1"}, {Panel1, "Panel1"},
         {Memo5, "Memo5"}, {Memo6, "Memo6"}, {Label5, "Label5"}, {Label6, "Label6"},
-        {Label7, "Label7"}, {Label8, "Label8"}};
+        {Label7, "Label7"}, {Label8, "Label8"}, {Label9, "Label9"}, {Memo7, "Memo7"},
+        {Label10, "Label10"}, {Memo8, "Memo8"}};
     for (const auto& [widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
 

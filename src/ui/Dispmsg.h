@@ -14,7 +14,8 @@ namespace tarnvell::ui {
 class MemoField;
 
 // The file information window Form3: name, length, date, time and picture size
-// of one working-list entry, and three commands on it. It keeps no state of its
+// of one working-list entry, a photo's shooting time and camera below them, and
+// three commands on it. It keeps no state of its
 // own; its buttons pass their command to the main window's command channel
 // Edit2 ("1" exclude, "2" to the end, empty text none) and close the window.
 // The close box gives no command. Laid out at 120 pixels per inch and scaled to
@@ -54,6 +55,10 @@ public:
     QLabel* Label6 = nullptr;
     QLabel* Label7 = nullptr;
     QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    MemoField* Memo7 = nullptr;
+    QLabel* Label10 = nullptr;
+    MemoField* Memo8 = nullptr;
 
 private:
     void createControls();

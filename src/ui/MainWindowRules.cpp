@@ -40,12 +40,13 @@ const char* confirmLabel(int32_t confirmMode)
 
 const StampSettings& stampSettings(int item)
 {
-    static const std::array<StampSettings, 3> settings{{
+    static const std::array<StampSettings, 4> settings{{
         {core::StampUnchanged, false, false, "変更なし"},
         {core::StampSystemTime, false, true, "システム"},
         {core::StampGivenTime, true, true, "指定日時"},
+        {core::StampShootingTime, false, false, "撮影日時"},
     }};
-    const int index = item >= 0 && item <= 2 ? item : 0;
+    const int index = item >= 0 && item < static_cast<int>(settings.size()) ? item : 0;
     return settings[static_cast<size_t>(index)];
 }
 

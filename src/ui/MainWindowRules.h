@@ -40,7 +40,7 @@ struct StampSettings {
     bool fillWithNow;
     const char* label10;
 };
-// item 0 to 2.
+// item 0 to 3.
 const StampSettings& stampSettings(int item);
 
 } // namespace tarnvell::ui

@@ -25,8 +25,8 @@ PreviewInfoView::~PreviewInfoView()
 
 void PreviewInfoView::setInfoLine(list::InfoField field, const std::string& text)
 {
-    MemoField* const memos[] = {m_form3.Memo1, m_form3.Memo2, m_form3.Memo3,
-                                m_form3.Memo4, m_form3.Memo5, m_form3.Memo6};
+    MemoField* const memos[] = {m_form3.Memo1, m_form3.Memo2, m_form3.Memo3, m_form3.Memo4,
+                                m_form3.Memo5, m_form3.Memo6, m_form3.Memo7, m_form3.Memo8};
     memos[static_cast<int>(field)]->setFirstLine(text);
 }
 

@@ -139,6 +139,7 @@ void TForm1::connectEvents()
     on(Help2, &QAction::triggered, &TForm1::Help2Click);
     on(Exit2, &QAction::triggered, &TForm1::Exit2Click);
     on(About3, &QAction::triggered, &TForm1::About3Click);
+    on(UseShootingTime, &QAction::triggered, &TForm1::UseShootingTimeClick);
 
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     helpKey->setContext(Qt::WindowShortcut);
@@ -166,6 +167,8 @@ void TForm1::Form1Create()
     ScrollBar2->setPosition(1);
     rethrowPendingError();
     m_state.SortMode = 0;
+    m_state.DateOrderByShootingTime = false;
+    UseShootingTime->setChecked(false);
     m_state.StampMode = core::StampUnchanged;
     setLabelText(Label10, QStringLiteral("変更なし"));
     Memo10->setEnabled(false);
@@ -345,6 +348,16 @@ void TForm1::Edit2Change()
 void TForm1::RadioGroup2Click()
 {
     list::SortOrders(m_state, *this).orderChosen(RadioGroup2->itemIndex());
+}
+
+void TForm1::UseShootingTimeClick()
+{
+    m_state.DateOrderByShootingTime = UseShootingTime->isChecked();
+    // A date order picked before stands for the new key: picking the item
+    // that is already selected would do nothing, so it is applied here.
+    const bool dateOrder = m_state.SortMode == 5 || m_state.SortMode == 6;
+    if (dateOrder && RadioGroup2->isEnabled())
+        list::SortOrders(m_state, *this).orderChosen(m_state.SortMode);
 }
 
 void TForm1::setOpenDialog(platform::OpenFileDialog& dialog)

@@ -125,6 +125,9 @@ public:
     // The result line and the undo and results items of the file menu, made from
     // their layout rows when the run support is attached; once only.
     void createRunSupportItems();
+    // The date orders by shooting time, or by file time again; an applied date
+    // order is applied anew.
+    void UseShootingTimeClick();
     // F1: the help page of the window's current state.
     void showHelpContext();
     void Help2Click();
@@ -240,6 +243,8 @@ public:
     QAction* E2 = nullptr;
     QAction* Help2 = nullptr;
     QAction* About3 = nullptr;
+    QMenu* SortMenu = nullptr;
+    QAction* UseShootingTime = nullptr;
 
 private:
     void createControls();

@@ -127,7 +127,7 @@ const ControlRow kForm1Layout[] = {
     {&TForm1::GroupBox3,   "GroupBox3",    Kind::GroupBox,   "Form1",     {392, 136, 241, 105},   " 設定ファイル名 ",  "",                       kBold15,                                    kAqua,   kNone,   None},
     {&TForm1::Button3,     "Button3",      Kind::PushButton, "Form1",     {276, 48, 101, 33},     "実  行",           "実行",                   kBold15,                                    kBlack,  kNone,   None},
     {&TForm1::GroupBox4,   "GroupBox4",    Kind::GroupBox,   "Form1",     {392, 12, 381, 113},    "コピー・移動先",    "",                       kBold15,                                    kAqua,   kNone,   None},
-    {&TForm1::RadioGroup1, "RadioGroup1",  Kind::RadioGroup, "Form1",     {640, 136, 137, 125},   " ﾀｲﾑｽﾀﾝﾌﾟ変更 \n変更なし\nシステム日時\n指定日時 ",
+    {&TForm1::RadioGroup1, "RadioGroup1",  Kind::RadioGroup, "Form1",     {640, 136, 137, 125},   " ﾀｲﾑｽﾀﾝﾌﾟ変更 \n変更なし\nシステム日時\n指定日時 \n撮影日時",
                                                                                                                       "タイムスタンプ変更指定",  kBold15,                                    kAqua,   kNone,   None},
     {&TForm1::Panel1,      "Panel1",       Kind::Panel,      "Form1",     {276, 96, 105, 205},    "",                 "",                       kParentFont,                                kNone,   kSilver, None},
     {&TForm1::RadioGroup2, "RadioGroup2",  Kind::RadioGroup, "Form1",     {160, 88, 105, 217},    " ソート \nOFF\nＦ名正順\nＦ名逆順\nＦ長正順\nＦ長逆順\n日時正順\n日時逆順",
@@ -221,6 +221,9 @@ const MenuColumn kForm1Menu[] = {
         {&TForm1::N1,       "N1",       "なし(&N)",               true},
         {&TForm1::T1,       "T1",       "一括(&T)",               true},
         {&TForm1::E2,       "E2",       "個別(&E)",               true}}},
+    // Beside the sort selector's date orders: what they order by.
+    {&TForm1::SortMenu, "SortMenu", "ソート(&O)", {
+        {&TForm1::UseShootingTime, "UseShootingTime", "日時順に撮影日時を使う", true}}},
     {nullptr, "About1", "ヘルプ(&H)", {
         {&TForm1::Help2,    "Help2",    "ヘルプ(&H)",             false},
         {nullptr,           "About2",   "-",                      false},

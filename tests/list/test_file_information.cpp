@@ -3,11 +3,13 @@
 #include "platform/LocaleFormats.h"
 #include "platform/pictures/MetafilePicture.h"
 #include "platform/pictures/PictureError.h"
+#include "support/ExifFixtures.h"
 #include "support/MetafileWriter.h"
 #include "support/PictureFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -212,8 +214,9 @@ TEST_F(FileInformationTest, ShowFileInformationFillsClearsShowsThenPreviews)
     EXPECT_EQ(view.lines[InfoField::Date], "2024/05/06");
     EXPECT_EQ(view.lines[InfoField::Time], "12:34:06"); // MS-DOS time: even seconds
     EXPECT_EQ(view.lines[InfoField::PictureWidth], " － ピクセル");
-    const std::vector<std::string> expected{"line 1", "line 2", "line 3", "line 4", "clear",
-                                            "show",   "busy",   "line 5", "line 6", "idle"};
+    const std::vector<std::string> expected{"line 1", "line 2", "line 3", "line 4",
+                                            "line 7", "line 8", "clear",  "show",
+                                            "busy",   "line 5", "line 6", "idle"};
     EXPECT_EQ(view.events, expected);
 }
 
@@ -234,4 +237,129 @@ TEST_F(FileInformationTest, GoneFolderOrOldFileIsADateConversionError)
     setModified(old, QDateTime(QDate(1979, 12, 31), QTime(23, 0, 0)));
     for (const std::string& path : {folder.path("gone.txt"), folder.path("sub"), old})
         EXPECT_THROW(ReadFileDetails(path), platform::ConvertError) << path;
+}
+
+// --- Photos: shooting time, camera, upright previews -----------------------------
+
+TEST_F(FileInformationTest, ShowsTheShootingTimeAndCameraOrADash)
+{
+    test::ExifFields fields;
+    fields.dateTimeOriginal = "2015:04:10 20:12:23";
+    fields.subSecTimeOriginal = "550";
+    fields.make = "Apple";
+    fields.model = "iPhone 6";
+    const std::string jpeg = test::jpegBytes(test::twoColourPicture(64, 48));
+    folder.write("photo.jpg", test::jpegWithExif(jpeg, test::exifTiff(fields)));
+    folder.write("plain.jpg", jpeg);
+    folder.write("notes.txt", "no picture");
+    struct Case {
+        const char* name;
+        const char* shot;
+        const char* camera;
+    };
+    for (const Case& c : {Case{"photo.jpg", "2015/04/10 20:12:23", "Apple iPhone 6"},
+                          Case{"plain.jpg", "－", "－"}, Case{"notes.txt", "－", "－"}}) {
+        SCOPED_TRACE(c.name);
+        ShowFileInformation(view, state, c.name, ReadFileDetails(folder.path(c.name)));
+        EXPECT_EQ(view.lines[InfoField::ShootingTime], c.shot);
+        EXPECT_EQ(view.lines[InfoField::Camera], c.camera);
+    }
+}
+
+namespace {
+
+// The upright picture: four quadrants of clearly different colours.
+const QColor kQuadrants[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow}; // TL, TR, BL, BR
+
+QColor uprightColour(int x, int y, QSize size)
+{
+    return kQuadrants[(y >= size.height() / 2 ? 2 : 0) + (x >= size.width() / 2 ? 1 : 0)];
+}
+
+// What a camera stores for an upright picture under each orientation value:
+// display pixel (dx, dy) comes from stored pixel (sx, sy), W x H the stored size.
+QPoint storedPixel(int orientation, int dx, int dy, int W, int H)
+{
+    switch (orientation) {
+    case 2: return {W - 1 - dx, dy};
+    case 3: return {W - 1 - dx, H - 1 - dy};
+    case 4: return {dx, H - 1 - dy};
+    case 5: return {dy, dx};
+    case 6: return {dy, H - 1 - dx};
+    case 7: return {W - 1 - dy, H - 1 - dx};
+    case 8: return {W - 1 - dy, dx};
+    default: return {dx, dy};
+    }
+}
+
+} // namespace
+
+// The mean difference of two pictures of one size, per channel, 0 to 255.
+static double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
+                + std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+class UprightPreview : public FileInformationTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UprightPreview, StandsUprightAndKeepsTheStoredPixelSize)
+{
+    const int orientation = GetParam();
+    const QSize upright(320, 240);
+    const QSize stored = orientation >= 5 ? upright.transposed() : upright;
+    QImage picture(stored, QImage::Format_RGB32);
+    for (int dy = 0; dy < upright.height(); ++dy)
+        for (int dx = 0; dx < upright.width(); ++dx)
+            picture.setPixelColor(
+                storedPixel(orientation, dx, dy, stored.width(), stored.height()),
+                uprightColour(dx, dy, upright));
+    test::ExifFields fields;
+    fields.orientation = orientation;
+    folder.write("o.jpg", test::jpegWithExif(test::jpegBytes(picture, 95), test::exifTiff(fields)));
+
+    ShowPreview(view, state, "o.jpg");
+    EXPECT_EQ(view.preview, QSize(220, 165));
+    ASSERT_EQ(view.picture.size(), QSize(220, 165));
+    for (const QPoint at : {QPoint(55, 41), QPoint(165, 41), QPoint(55, 124), QPoint(165, 124)})
+        EXPECT_TRUE(test::closeColour(view.picture.pixelColor(at),
+                                      uprightColour(at.x(), at.y(), QSize(220, 165))))
+            << at.x() << "," << at.y();
+    EXPECT_EQ(view.lines[InfoField::PictureWidth], pixelText(stored.width()));
+    EXPECT_EQ(view.lines[InfoField::PictureHeight], pixelText(stored.height()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, UprightPreview, ::testing::Range(1, 9));
+
+TEST_F(FileInformationTest, CorpusOrientationSamplesAllShowTheSamePicture)
+{
+    const QString files = test::sharedCorpus() + "/exif/files/";
+    if (!QFile::exists(files + "jpg__orientation__landscape_1.jpg"))
+        GTEST_SKIP() << "no EXIF corpus at " << files.toStdString();
+    state.SourceFolder = QFile::encodeName(files).toStdString();
+    for (const char* shape : {"landscape", "portrait"}) {
+        const std::string first = std::string("jpg__orientation__") + shape + "_1.jpg";
+        ShowPreview(view, state, first);
+        const QImage reference = view.picture;
+        const QSize referenceSize = view.preview;
+        for (int orientation = 2; orientation <= 8; ++orientation) {
+            const std::string name =
+                std::string("jpg__orientation__") + shape + "_" + std::to_string(orientation) + ".jpg";
+            SCOPED_TRACE(name);
+            ShowPreview(view, state, name);
+            ASSERT_EQ(view.preview, referenceSize);
+            ASSERT_EQ(view.picture.size(), reference.size());
+            // Alike over the whole picture: fine detail differs between the
+            // samples' separate JPEG encodings, a turned picture differs everywhere.
+            EXPECT_LT(meanDifference(view.picture, reference), 12.0);
+            EXPECT_GT(meanDifference(view.picture, reference.mirrored(true, true)), 24.0);
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <string>
@@ -31,6 +33,19 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+#ifdef TARNVELL_TESTDATA
+// The shared test corpus: $TARNVELL_CORPUS when set, else ../shared/corpus
+// beside the repository. Tests that read it skip when it is absent.
+inline QString sharedCorpus()
+{
+    const QString given = qEnvironmentVariable("TARNVELL_CORPUS");
+    if (!given.isEmpty())
+        return given;
+    // TARNVELL_TESTDATA is <repo>/tests/data.
+    return QDir::cleanPath(QStringLiteral(TARNVELL_TESTDATA "/../../../shared/corpus"));
+}
+#endif
 
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);

@@ -36,7 +36,8 @@ TEST(Form3, CreatedHiddenWithItsCaptionTextsAndDesignLayout)
     EXPECT_EQ(form.objectName(), "Form3");
     EXPECT_EQ(form.windowTitle(), "ファイル情報");
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 128, 128));
-    EXPECT_EQ(form.size(), QSize(328, 311)); // fitted to Panel1 and Label8
+    // Fitted to Panel1 and Label8; the photo's two rows add 96 below the picture size.
+    EXPECT_EQ(form.size(), QSize(328, 311 + 96));
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
 
@@ -51,9 +52,10 @@ TEST(Form3, CreatedHiddenWithItsCaptionTextsAndDesignLayout)
         {form.Label3, {10, 138, 73, 17}},   {form.Memo4, {100, 130, 213, 27}},
         {form.Label5, {8, 168, 73, 17}},    {form.Label6, {96, 168, 31, 17}},
         {form.Memo5, {136, 168, 177, 25}},  {form.Label7, {96, 200, 29, 17}},
-        {form.Memo6, {136, 200, 177, 25}},  {form.Button1, {20, 256, 91, 41}},
-        {form.Button2, {120, 256, 91, 41}}, {form.Button3, {220, 256, 101, 41}},
-        {form.Panel1, {320, 0, 8, 225}},    {form.Label8, {288, 296, 30, 15}}};
+        {form.Memo6, {136, 200, 177, 25}},  {form.Button1, {20, 352, 91, 41}},
+        {form.Button2, {120, 352, 91, 41}}, {form.Button3, {220, 352, 101, 41}},
+        {form.Panel1, {320, 0, 8, 225}},    {form.Label8, {288, 392, 30, 15}},
+        {form.Memo7, {100, 234, 213, 27}},  {form.Memo8, {8, 292, 305, 27}}};
     for (const auto& [control, design] : placed)
         EXPECT_EQ(control->geometry(), design) << control->objectName().toStdString();
 
@@ -65,6 +67,8 @@ TEST(Form3, CreatedHiddenWithItsCaptionTextsAndDesignLayout)
     EXPECT_EQ(form.Label6->text(), "W =");
     EXPECT_EQ(form.Label7->text(), "H =");
     EXPECT_EQ(form.Label8->text(), "　　　");
+    EXPECT_EQ(form.Label9->text(), "撮影日時");
+    EXPECT_EQ(form.Label10->text(), "メーカー・機種");
     EXPECT_EQ(form.Button1->text(), "除　外");
     EXPECT_EQ(form.Button2->text(), "最後尾へ");
     EXPECT_EQ(form.Button3->text(), "キャンセル");
@@ -98,8 +102,8 @@ TEST(Form3, ScaledToTheScreenDensityWhenCreated)
 {
     Form3AtDensity f(96);
     EXPECT_EQ(f.form.Memo1->geometry(), QRect(80, 8, 169, 22));
-    EXPECT_EQ(f.form.Button3->geometry(), QRect(176, 205, 81, 33));
-    EXPECT_EQ(f.form.size(), QSize(f.form.scaled(328), f.form.scaled(311)));
+    EXPECT_EQ(f.form.Button3->geometry(), QRect(176, 282, 81, 33));
+    EXPECT_EQ(f.form.size(), QSize(f.form.scaled(328), f.form.scaled(311 + 96)));
     EXPECT_EQ(f.form.Memo1->font().pixelSize(), 14);
 }
 

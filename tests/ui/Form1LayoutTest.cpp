@@ -208,7 +208,7 @@ TEST_F(LayoutTest, LayoutFlagsOfTheFieldsAndTheRangesOfTheSpinners)
     QStringList items;
     for (int i = 0; i < form->RadioGroup1->count(); ++i)
         items << form->RadioGroup1->button(i)->text();
-    EXPECT_EQ(items, QStringList({"変更なし", "システム日時", "指定日時 "}));
+    EXPECT_EQ(items, QStringList({"変更なし", "システム日時", "指定日時 ", "撮影日時"}));
     items.clear();
     for (int i = 0; i < form->RadioGroup2->count(); ++i)
         items << form->RadioGroup2->button(i)->text();
@@ -244,10 +244,11 @@ TEST_F(LayoutTest, MenuBarHasItsItemsCaptionsAndAccessLetters)
         {"ファイル(&F)", {"選択(&S)", "-", "終了(&X)"}},
         {"モード(&M)", {"Rename(&R)", "Copy(&C)", "Move(&M)", "Delete(&D)"}},
         {"実行確認(&K)", {"なし(&N)", "一括(&T)", "個別(&E)"}},
+        {"ソート(&O)", {"日時順に撮影日時を使う"}},
         {"ヘルプ(&H)", {"ヘルプ(&H)", "-", "バージョン情報(&V)"}},
     };
     const QList<QAction*> tops = form->menuBar()->actions();
-    ASSERT_EQ(tops.size(), 4);
+    ASSERT_EQ(tops.size(), 5);
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].top);
         EXPECT_EQ(tops[static_cast<qsizetype>(i)]->text(), rows[i].top);

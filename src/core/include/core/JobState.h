@@ -10,7 +10,12 @@ enum Mode : int32_t { ModeRename = 1, ModeCopy = 2, ModeMove = 3, ModeDelete = 4
 // How a run asks before it acts.
 enum ConfirmMode : int32_t { ConfirmNone = 1, ConfirmBatch = 2, ConfirmEachFile = 3 };
 // What a run does to the last-write time of each file it renames, copies or moves.
-enum StampMode : int32_t { StampUnchanged = 1, StampSystemTime = 2, StampGivenTime = 3 };
+enum StampMode : int32_t {
+    StampUnchanged = 1,
+    StampSystemTime = 2,
+    StampGivenTime = 3,
+    StampShootingTime = 4, // each file's own shooting time
+};
 // Outcome of the destination check of the current run.
 enum DestStatus : int32_t { DestRefusedOrFailed = -1, DestNoAction = 0, DestCreated = 1 };
 
@@ -39,6 +44,9 @@ struct JobState {
     std::string ClickedName;
     std::string PressedName;
     bool PreviewOnly = false;
+    // The date orders go by the photos' shooting times (menu item
+    // "日時順に撮影日時を使う"); off at start.
+    bool DateOrderByShootingTime = false;
 };
 
 } // namespace tarnvell::core

@@ -2,6 +2,7 @@
 
 #include "core/JobState.h"
 #include "list/InfoView.h"
+#include "platform/PhotoMetadata.h"
 
 #include <QDateTime>
 #include <QSize>
@@ -38,8 +39,15 @@ extern const char* const kNoPictureText;
 // The picture must not be 0 x 0.
 QSize fitPreview(QSize picture);
 
-// Fills Form3 with the name, size, date and time texts, clears the command
-// channel, shows Form3 and previews the entry.
+// The shooting time text (date and time in the locale's formats) and the
+// camera text of a photo; kNoMetadataText where the file has none.
+std::string shootingTimeText(const platform::PhotoMetadata& metadata);
+std::string cameraText(const platform::PhotoMetadata& metadata);
+extern const char* const kNoMetadataText;
+
+// Fills Form3 with the name, size, date and time texts and the photo's
+// shooting time and camera, clears the command channel, shows Form3 and
+// previews the entry.
 void ShowFileInformation(InfoView& view, const core::JobState& state, const std::string& name,
                          const FileDetails& details);
 

@@ -16,6 +16,8 @@ enum class InfoField {
     Time, // Memo4
     PictureWidth, // Memo5
     PictureHeight, // Memo6
+    ShootingTime, // Memo7
+    Camera, // Memo8, maker and model
 };
 
 // What the file details and the preview need of the windows: the information

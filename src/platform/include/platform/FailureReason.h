@@ -8,7 +8,8 @@ namespace tarnvell::platform {
 // number the operation left behind (0 when it left none).
 std::string failureReasonText(int error);
 
-// The reason a time stamp could not be set, from FileSetDate's result.
+// The reason a time stamp could not be set, from FileSetDate's result (ENODATA:
+// the file has no shooting time to be stamped with).
 std::string stampFailureReasonText(int error);
 
 } // namespace tarnvell::platform
