@@ -5,6 +5,8 @@
 #include "platform/FailureReason.h"
 #include "platform/FileOps.h"
 
+#include <QDateTime>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -46,21 +48,76 @@ std::string checkLeftAsRecorded(const JournalOp& op, const std::string& path, bo
 
 UndoState undoState(RunJournal& journal)
 {
-    const std::optional<JournalRun> run = journal.lastRun();
+    const std::optional<RunJournal::Glance> run = journal.glance();
     if (!run)
         return UndoState::Nothing;
     if (run->mode == ModeDelete)
         return UndoState::DeleteRun;
-    return run->ops.empty() ? UndoState::Nothing : UndoState::Available;
+    return run->hasSteps ? UndoState::Available : UndoState::Nothing;
+}
+
+std::string undoQuestion(const JournalRun& run)
+{
+    int32_t renamed = 0;
+    int32_t copied = 0;
+    int32_t moved = 0;
+    int32_t stamped = 0;
+    for (const JournalOp& op : run.ops) {
+        switch (op.kind) {
+        case JournalOp::Rename:
+            ++renamed;
+            break;
+        case JournalOp::Copy:
+        case JournalOp::Placed:
+            ++copied;
+            break;
+        case JournalOp::Move:
+            ++moved;
+            break;
+        case JournalOp::Stamp:
+            ++stamped;
+            break;
+        case JournalOp::Delete:
+            break;
+        }
+    }
+    std::string text;
+    auto line = [&text](const std::string& part) { text += part + "\n"; };
+    if (copied > 0)
+        line("コピーした " + std::to_string(copied) + " 個のファイルを削除します");
+    if (moved > 0)
+        line("移動した " + std::to_string(moved) + " 個のファイルを元の場所に戻します");
+    if (renamed > 0)
+        line(std::to_string(renamed) + " 個のファイルの名前を元に戻します");
+    if (stamped > 0)
+        line(std::to_string(stamped) + " 個のファイルのタイムスタンプを元に戻します");
+    std::string when;
+    if (run.startedMs > 0)
+        when = QDateTime::fromMSecsSinceEpoch(run.startedMs)
+                   .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                   .toStdString();
+    text += "\n実行: " + when + "\nフォルダー: " + run.folder;
+    if (run.interrupted)
+        text += "\n（途中で終わった実行です）";
+    return text;
 }
 
 RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
 {
+    std::optional<JournalRun> run = journal.lastRun();
+    if (!run) {
+        RunReport report;
+        report.undo = true;
+        return report;
+    }
+    return undoRun(journal, *run, progress);
+}
+
+RunReport undoRun(RunJournal& journal, const JournalRun& lastRun, RunProgress* progress)
+{
     RunReport report;
     report.undo = true;
-    std::optional<JournalRun> run = journal.lastRun();
-    if (!run)
-        return report;
+    const JournalRun* run = &lastRun;
     report.mode = run->mode;
     report.total = static_cast<int32_t>(run->ops.size());
     if (progress != nullptr)
@@ -94,11 +151,34 @@ RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
             if (!reason.empty())
                 reason = "タイムスタンプ: " + reason;
             break;
+        case JournalOp::Placed:
+            // A move's copy whose source stayed: the copy goes, only while the
+            // source is still there (else it is the move itself, taken back
+            // below).
+            if (!platform::identifyFile(op.target).exists
+                && platform::identifyFile(op.source).exists) {
+                journal.markUndone(run->id, op.seq);
+                --report.total;
+                continue;
+            }
+            if (const platform::FileIdentity source = platform::identifyFile(op.source);
+                source.exists) {
+                // The copy carries the source's length and time: a source saved
+                // anew since keeps its copy of the old version beside it.
+                if (source.size != op.identity.size || source.mtimeNs != op.identity.mtimeNs)
+                    reason = kChanged;
+                else
+                    reason = checkLeftAsRecorded(op, op.target, true);
+                if (reason.empty() && unlink(op.target.c_str()) != 0)
+                    reason = platform::failureReasonText(errno);
+                break;
+            }
+            [[fallthrough]];
         case JournalOp::Rename:
         case JournalOp::Move:
             // Where the run kept the file's identity, only that very file goes back.
             if (op.identity.exists)
-                reason = checkLeftAsRecorded(op, op.target, false);
+                reason = checkLeftAsRecorded(op, op.target, true);
             if (reason.empty()) {
                 errno = 0;
                 const bool ok = op.kind == JournalOp::Rename

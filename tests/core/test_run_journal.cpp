@@ -483,7 +483,7 @@ TEST_F(Journal, StopHalfWayThroughAMoveAcrossFileSystems)
     EXPECT_EQ(view.list1.count(), 0);
 }
 
-TEST_F(Journal, UndoOfAStampedRenameSetsTheTimesBackUnlessTheFileChanged)
+TEST_F(Journal, UndoOfAStampedRenameSetsTheTimesBackAndLeavesAChangedFileAlone)
 {
     select(dir.folder(), {"a.txt", "b.txt"});
     const int64_t aBefore = mtimeNs(dir.path("a.txt"));
@@ -497,10 +497,14 @@ TEST_F(Journal, UndoOfAStampedRenameSetsTheTimesBackUnlessTheFileChanged)
 
     const RunReport undo = undoLastRun(*journal, nullptr);
     EXPECT_EQ(mtimeNs(dir.path("a.txt")), aBefore);
-    EXPECT_EQ(readFile(dir.path("b.txt")), "changed"); // renamed back all the same
-    ASSERT_EQ(undo.problems.size(), 1u);
+    // b, edited since, is listed and left under its new name and time.
+    EXPECT_EQ(readFile(dir.path("p0001.txt")), "changed");
+    EXPECT_FALSE(exists(dir.path("b.txt")));
+    ASSERT_EQ(undo.problems.size(), 2u);
     EXPECT_EQ(undo.problems[0].path, dir.path("p0001.txt"));
     EXPECT_EQ(undo.problems[0].reason, "タイムスタンプ: 実行後に変更されています");
+    EXPECT_EQ(undo.problems[1].path, dir.path("p0001.txt"));
+    EXPECT_EQ(undo.problems[1].reason, "実行後に変更されています");
 }
 
 TEST_F(Journal, ADeleteRunCannotBeTakenBack)
