@@ -161,7 +161,7 @@ void BatchRun::execute()
     // The plan is what the journal writes ahead; only an observer keeps it.
     const PlannedRun plan = m_observer != nullptr
         ? planRun(m_state, list, m_view.nameBeforeNumber())
-        : PlannedRun{mode, m_state.StampMode, m_state.SourceFolder, {}};
+        : PlannedRun{mode, m_state.StampMode, m_state.SourceFolder, {}, {}, {}, 0, 0};
     // Ends after the clean-up, so the progress display stays up through it.
     ObservedRun observed(m_observer, plan);
     // Temporaries carry the run's id and their entry, so a start after a kill

@@ -47,6 +47,10 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, bool nameBefo
     plan.mode = state.Mode;
     plan.stampMode = state.StampMode;
     plan.sourceFolder = state.SourceFolder;
+    plan.namePart = state.NamePart;
+    plan.extPart = state.ExtPart;
+    plan.startValue = state.StartValue;
+    plan.stepValue = state.StepValue;
     const int32_t mode = state.Mode;
     const int32_t count = state.FileCount;
     const std::string& targetFolder = mode == ModeRename ? state.SourceFolder : state.DestFolder;

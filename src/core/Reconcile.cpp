@@ -86,20 +86,34 @@ private:
         m_found.push_back(std::move(op));
     }
 
-    // The file the step produced at its target, as the run left it before any
-    // stamp: the stamp comes as a step of its own, taken back first.
-    void addDone(JournalOp::Kind kind, const PlannedStep& step, platform::FileIdentity now)
+    // The file the step produced at its target. A time other than the
+    // source's on a stamping run is the stamp's: the step keeps the time from
+    // before it and the stamp comes as a step of its own, taken back first.
+    void addDone(JournalOp::Kind kind, const PlannedStep& step, const platform::FileIdentity& now)
     {
-        const int64_t stampedTime = now.mtimeNs;
-        now.mtimeNs = step.sourceIdentity.mtimeNs;
-        now.size = step.sourceIdentity.size;
-        add(kind, step, now);
         ++m_report.done;
-        if (m_stamping && stampedTime != step.sourceIdentity.mtimeNs) {
-            platform::FileIdentity stamped = now;
-            stamped.mtimeNs = stampedTime;
-            add(JournalOp::Stamp, step, stamped, step.sourceIdentity.mtimeNs);
+        if (!m_stamping || now.mtimeNs == step.sourceIdentity.mtimeNs) {
+            add(kind, step, now);
+            return;
         }
+        platform::FileIdentity before = now;
+        before.mtimeNs = step.sourceIdentity.mtimeNs;
+        add(kind, step, before);
+        add(JournalOp::Stamp, step, now, step.sourceIdentity.mtimeNs);
+    }
+
+    // A copy named on a file system that gives a renamed file a new time
+    // (fusefat) gets the source's time only after its naming: a kill between
+    // the two is completed here, as the run would have.
+    platform::FileIdentity completedTime(const PlannedStep& step,
+                                         const platform::FileIdentity& atTarget) const
+    {
+        if (m_stamping || (step.marks & PlannedStep::RenumbersInodes) == 0
+            || atTarget.mtimeNs == step.sourceIdentity.mtimeNs)
+            return atTarget;
+        if (platform::restoreModifiedTime(step.target, atTarget, step.sourceIdentity.mtimeNs) != 0)
+            return atTarget;
+        return platform::identifyFile(step.target);
     }
 
     void unclear(const PlannedStep& step, const char* reason)
@@ -168,7 +182,7 @@ private:
         if (m_run.mode == ModeCopy) {
             if (atTarget.exists && atTarget.size == step.sourceIdentity.size && sourceThere
                 && platform::sameContents(step.source, step.target)) {
-                addDone(JournalOp::Copy, step, atTarget);
+                addDone(JournalOp::Copy, step, completedTime(step, atTarget));
                 return;
             }
             removePlaceholder(step, atTarget);

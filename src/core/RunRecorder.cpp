@@ -15,6 +15,7 @@ int64_t RunRecorder::runStarted(const PlannedRun& plan)
     m_report.total = static_cast<int32_t>(plan.steps.size());
     m_lastPath.clear();
     m_lastEntry = -1;
+    m_reached.assign(plan.steps.size(), false);
     int64_t run = 0;
     if (journalOn()) {
         // What a killed instance left is settled before anything new is done.
@@ -32,14 +33,22 @@ void RunRecorder::entryStarted(int32_t index, const std::string& source)
         m_progress->entry(index, source);
 }
 
-void RunRecorder::entrySkipped(int32_t, const std::string&)
+void RunRecorder::reached(int32_t index)
 {
+    if (index >= 0 && static_cast<size_t>(index) < m_reached.size())
+        m_reached[static_cast<size_t>(index)] = true;
+}
+
+void RunRecorder::entrySkipped(int32_t index, const std::string&)
+{
+    reached(index);
     ++m_report.skipped;
 }
 
 void RunRecorder::entryDone(int32_t index, const std::string& source, const std::string& target)
 {
     ++m_report.done;
+    reached(index);
     if (!journalOn() || m_report.mode == ModeDelete)
         return;
     // A renamed file is the file planned, as the plan identified it: a second
@@ -61,14 +70,16 @@ void RunRecorder::entryDone(int32_t index, const std::string& source, const std:
 
 void RunRecorder::entryPlaced(int32_t index, const std::string& source, const std::string& target)
 {
+    reached(index);
     if (journalOn())
         m_journal->record(JournalOp::Placed, index, source, target,
                           platform::identifyFile(target));
 }
 
-void RunRecorder::entryFailed(int32_t, const std::string& source, const std::string& target,
+void RunRecorder::entryFailed(int32_t index, const std::string& source, const std::string& target,
                               int error)
 {
+    reached(index);
     ++m_report.failed;
     m_report.problems.push_back({source, target, platform::failureReasonText(error)});
 }
@@ -112,6 +123,22 @@ bool RunRecorder::copied(int64_t done, int64_t total)
 void RunRecorder::runEnded(bool stopped)
 {
     m_report.stopped = stopped;
+    if (stopped && m_plan != nullptr) {
+        RunReport::Rest& rest = m_report.rest;
+        rest.folder = m_plan->sourceFolder;
+        rest.namePart = m_plan->namePart;
+        rest.extPart = m_plan->extPart;
+        for (size_t i = 0; i < m_reached.size(); ++i) {
+            if (m_reached[i])
+                continue;
+            if (rest.names.empty())
+                rest.startValue = static_cast<int32_t>(
+                    static_cast<uint32_t>(m_plan->startValue)
+                    + static_cast<uint32_t>(m_plan->stepValue) * static_cast<uint32_t>(i));
+            const std::string& source = m_plan->steps[i].source;
+            rest.names.push_back(source.substr(m_plan->sourceFolder.size()));
+        }
+    }
     if (journalOn())
         m_journal->endRun();
     if (m_progress != nullptr)

@@ -97,9 +97,19 @@ std::string undoQuestion(const JournalRun& run)
                    .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
                    .toStdString();
     text += "\n実行: " + when + "\nフォルダー: " + run.folder;
+    // Where the copies and moved files are, when that is another folder.
+    for (const JournalOp& op : run.ops)
+        if (op.kind == JournalOp::Copy || op.kind == JournalOp::Move
+            || op.kind == JournalOp::Placed) {
+            const std::string there = op.target.substr(0, op.target.rfind('/') + 1);
+            if (there != run.folder)
+                text += "\n" + std::string(run.mode == ModeCopy ? "コピー先: " : "移動先: ")
+                    + there;
+            break;
+        }
     if (run.interrupted)
         text += "\n（途中で終わった実行です）";
-    return text;
+    return text + "\n\nよろしいですか？";
 }
 
 RunReport undoLastRun(RunJournal& journal, RunProgress* progress)

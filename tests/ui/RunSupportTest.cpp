@@ -8,6 +8,10 @@
 #include "ScreenshotDriver.h"
 #include "doubles/SlowFileSystem.h"
 #include "support/TestEnvironment.h"
+#include "support/TestMounts.h"
+
+#include "core/RunRecorder.h"
+#include "platform/FileOps.h"
 
 #include "ui/ProgressDisplay.h"
 #include "ui/ResultsWindow.h"
@@ -28,6 +32,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <cstdlib>
@@ -159,6 +164,134 @@ TEST_F(RunSupportTest, ADamagedJournalIsToldOnceAndEveryRunGoesOn)
     EXPECT_EQ(boxes.shown()[0].text, "実行の記録を保存できないため、元に戻すことはできません。");
     EXPECT_EQ(boxes.shown()[1].text.rfind("名変失敗", 0), 0u);
     EXPECT_FALSE(support->undoAction()->isEnabled());
+}
+
+// Undo asks first, naming what it will do, to how many files, and the run's
+// folder and time; 中止 (No) leaves everything as it is.
+TEST_F(RunSupportTest, UndoAsksFirstWithTheCountsTheFolderAndTheTime)
+{
+    TempFolder dest;
+    selectFiles({"a.txt", "b.txt", "c.txt"});
+    form->CopyC2->trigger();
+    state().DestFolder = dest.folder();
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    ASSERT_TRUE(exists(dest.path("IMG_0002.txt")));
+    boxes.clear();
+
+    boxes.answer(MsgResult::No);
+    support->undoAction()->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const std::string question = boxes.shown()[0].text;
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Confirmation);
+    EXPECT_EQ(question.rfind("コピーした 3 個のファイルを削除します\n", 0), 0u) << question;
+    EXPECT_NE(question.find("フォルダー: " + files.folder()), std::string::npos) << question;
+    EXPECT_NE(question.find("コピー先: " + dest.folder()), std::string::npos) << question;
+    EXPECT_NE(question.find(QDate::currentDate().toString("yyyy/MM/dd").toStdString()),
+              std::string::npos)
+        << question;
+    EXPECT_TRUE(exists(dest.path("IMG_0000.txt")));
+    EXPECT_TRUE(support->undoAction()->isEnabled());
+
+    boxes.answer(MsgResult::Ok);
+    support->undoAction()->trigger();
+    EXPECT_FALSE(exists(dest.path("IMG_0000.txt")));
+    EXPECT_FALSE(exists(dest.path("IMG_0002.txt")));
+    EXPECT_TRUE(exists(files.path("a.txt")));
+}
+
+// The program killed half way through a rename: the next start tells once that
+// the last run did not finish, and undo takes back exactly what it did.
+TEST_F(RunSupportTest, AfterAKillTheNextStartTellsOnceAndOffersUndo)
+{
+    selectFiles({"a.txt", "b.txt", "c.txt", "d.txt"});
+    const int status = runInChild([&] {
+        makeSupport(); // the program that will be killed
+        support->journal().setCommitInterval(60000); // every mark lost
+        // Killed as the third entry starts: two files have their new names.
+        struct Killer : core::RunProgress {
+            void started(bool, int32_t) override {}
+            void entry(int32_t index, const std::string&) override
+            {
+                if (index == 2)
+                    ::kill(::getpid(), SIGKILL);
+            }
+            void bytes(int64_t, int64_t) override {}
+            bool stopRequested() override { return false; }
+            void ended() override {}
+        } killer;
+        core::RunRecorder recorder(&support->journal(), &killer);
+        form->batchRun().setObserver(&recorder);
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        return 0;
+    });
+    ASSERT_EQ(status, -SIGKILL);
+    ASSERT_TRUE(exists(files.path("IMG_0001.txt")));
+    ASSERT_TRUE(exists(files.path("c.txt")));
+
+    boxes.clear();
+    makeSupport(); // the next start
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Information);
+    const std::string notice = boxes.shown()[0].text;
+    EXPECT_EQ(notice.rfind("前回の実行は途中で終わっています。\n", 0), 0u) << notice;
+    EXPECT_NE(notice.find(files.folder()), std::string::npos) << notice;
+    EXPECT_NE(notice.find("行われた 2 件は「ファイル→元に戻す」で元に戻せます。"), std::string::npos)
+        << notice;
+    ASSERT_TRUE(support->undoAction()->isEnabled());
+    makeSupport(); // told once: a later start says nothing
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    support->undoAction()->trigger();
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        EXPECT_EQ(readFile(files.path(name)), name);
+    EXPECT_FALSE(exists(files.path("IMG_0000.txt")));
+}
+
+// 中止 part way: the results window lists what was never reached and selects
+// it again with the run's naming, so the next run goes on with the number
+// where the stopped one ended.
+TEST_F(RunSupportTest, AfterAStopTheRestIsListedAndSelectedAgainToGoOnNumbering)
+{
+    TempFolder dest;
+    selectFiles({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
+    form->CopyC2->trigger();
+    state().DestFolder = dest.folder();
+    form->setFirstLine(core::Field::StartValue, "10");
+    form->setFirstLine(core::Field::Step, "5");
+    // 中止 while the third file is being copied: its copy is abandoned.
+    int chunks = 0;
+    platform::setFileStepHook([&](platform::FileStep step) {
+        if (step == platform::FileStep::CopyChunkWritten && ++chunks == 3)
+            support->progress().requestStop();
+    });
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    platform::setFileStepHook({});
+    ASSERT_TRUE(exists(dest.path("IMG_0015.txt")));
+    ASSERT_FALSE(exists(dest.path("IMG_0020.txt")));
+    ASSERT_EQ(form->ListBox1->entries().count(), 0);
+
+    support->resultsAction()->trigger();
+    QTreeWidget* list = support->results().list();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "c.txt");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "中止のため未処理");
+    EXPECT_EQ(list->topLevelItem(2)->text(0), "e.txt");
+    ASSERT_TRUE(support->results().selectRestButton()->isVisible());
+    form->setFirstLine(core::Field::NamePart, "other");
+    QTest::mouseClick(support->results().selectRestButton(), Qt::LeftButton);
+
+    EXPECT_EQ(form->ListBox1->entries().items(),
+              (std::vector<std::string>{"c.txt", "d.txt", "e.txt"}));
+    EXPECT_EQ(state().FileCount, 3);
+    EXPECT_EQ(state().StartValue, 20);
+    EXPECT_EQ(state().NamePart, "IMG_");
+    EXPECT_FALSE(support->results().isVisible());
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    for (const char* name : {"IMG_0020.txt", "IMG_0025.txt", "IMG_0030.txt"})
+        EXPECT_TRUE(exists(dest.path(name))) << name;
+    EXPECT_EQ(readFile(dest.path("IMG_0030.txt")), "e.txt");
 }
 
 std::vector<std::string> manyNames(int count)

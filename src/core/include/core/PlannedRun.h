@@ -45,6 +45,12 @@ struct PlannedRun {
     int32_t stampMode = 0;
     std::string sourceFolder;
     std::vector<PlannedStep> steps;
+    // The naming the run used, so what it never reached can be run again
+    // with the numbers it would have had.
+    std::string namePart;
+    std::string extPart;
+    int32_t startValue = 0;
+    int32_t stepValue = 0;
 
     bool stamping() const;
 };

@@ -8,6 +8,7 @@
 #include "platform/CopyProgress.h"
 
 #include <functional>
+#include <vector>
 
 namespace tarnvell::core {
 
@@ -52,6 +53,9 @@ private:
     std::function<void(const RunReport&)> m_onEnded;
     RunReport m_report;
     const PlannedRun* m_plan = nullptr;
+    // Entries the run has reached (done, failed, skipped or waiting).
+    std::vector<bool> m_reached;
+    void reached(int32_t index);
     bool m_stamping = false;
     int32_t m_lastEntry = -1;
     std::string m_lastPath;
