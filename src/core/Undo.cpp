@@ -31,6 +31,21 @@ private:
     RunProgress* m_progress;
 };
 
+// Whether the time of a file in the folder tells whether it changed: not on
+// file systems that give a renamed file the time of its renaming (fusefat),
+// where its length alone does. Asked once per folder.
+bool timesTellChanges(const std::string& path)
+{
+    static std::string lastFolder;
+    static bool lastAnswer = true;
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    if (folder != lastFolder) {
+        lastFolder = folder;
+        lastAnswer = platform::renamesKeepInodes(folder.empty() ? "." : folder);
+    }
+    return lastAnswer;
+}
+
 // Why the file a step left behind can no longer be taken back; empty when it can.
 std::string checkLeftAsRecorded(const JournalOp& op, const std::string& path, bool exact)
 {
@@ -39,7 +54,8 @@ std::string checkLeftAsRecorded(const JournalOp& op, const std::string& path, bo
         return kGone;
     if (!now.sameFile(op.identity))
         return kReplaced;
-    if (exact && !now.unchangedSince(op.identity))
+    if (exact && !now.unchangedSince(op.identity)
+        && (op.kind == JournalOp::Stamp || now.size != op.identity.size || timesTellChanges(path)))
         return kChanged;
     return {};
 }

@@ -16,11 +16,15 @@
 #include "ui/ProgressDisplay.h"
 #include "ui/ResultsWindow.h"
 #include "ui/RunSupport.h"
+#include "ui/dialogs/WidgetMessageBoxes.h"
+#include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
 #include "ui/controls/RadioGroup.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QMessageBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -173,7 +177,7 @@ TEST_F(RunSupportTest, UndoAsksFirstWithTheCountsTheFolderAndTheTime)
     TempFolder dest;
     selectFiles({"a.txt", "b.txt", "c.txt"});
     form->CopyC2->trigger();
-    state().DestFolder = dest.folder();
+    form->Edit1->setTextBytes(dest.folder()); // as the folder window gives it
     QTest::mouseClick(form->Button3, Qt::LeftButton);
     ASSERT_TRUE(exists(dest.path("IMG_0002.txt")));
     boxes.clear();
@@ -257,7 +261,7 @@ TEST_F(RunSupportTest, AfterAStopTheRestIsListedAndSelectedAgainToGoOnNumbering)
     TempFolder dest;
     selectFiles({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
     form->CopyC2->trigger();
-    state().DestFolder = dest.folder();
+    form->Edit1->setTextBytes(dest.folder()); // as the folder window gives it
     form->setFirstLine(core::Field::StartValue, "10");
     form->setFirstLine(core::Field::Step, "5");
     // 中止 while the third file is being copied: its copy is abandoned.
@@ -543,6 +547,88 @@ TEST_F(RunSupportTest, DISABLED_RunScreenshots)
     support->resultsAction()->trigger();
     support->results().move(120, 200);
     EXPECT_TRUE(saveScreen((dir + "screenshot-results-window.png").c_str()));
+}
+
+// Not a check: pictures of the undo question, the notice at the start after a
+// kill, and the results window after 中止, with the program's real message
+// boxes. Run by hand under Xvfb:
+//   TARNVELL_SCREENSHOT_DIR=build QT_QPA_PLATFORM=xcb build/tests/tarnvell_ui_tests
+//     --gtest_also_run_disabled_tests --gtest_filter='*JournalScreenshots*'
+TEST_F(RunSupportTest, DISABLED_JournalScreenshots)
+{
+    const char* folder = std::getenv("TARNVELL_SCREENSHOT_DIR");
+    if (!folder)
+        GTEST_SKIP() << "TARNVELL_SCREENSHOT_DIR names the folder for the pictures";
+    const std::string dir = std::string(folder) + "/";
+    form->move(10, 10);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    platform::WidgetMessageBoxes real(QStringLiteral("Tarnvell"));
+    // Pictures the box open on the screen, then answers it.
+    auto shootBox = [&](const std::string& name, bool accept) {
+        QTimer::singleShot(300, [&, name, accept] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->move(180, 160);
+            EXPECT_TRUE(saveScreen((dir + name).c_str()));
+            for (QAbstractButton* button : box->buttons())
+                if ((box->buttonRole(button) == QMessageBox::AcceptRole) == accept)
+                    button->click();
+        });
+    };
+
+    // The start after a kill in the middle of a rename of 12 files.
+    selectFiles(manyNames(12));
+    const int status = runInChild([&] {
+        makeSupport();
+        support->journal().setCommitInterval(60000);
+        struct Killer : core::RunProgress {
+            void started(bool, int32_t) override {}
+            void entry(int32_t index, const std::string&) override
+            {
+                if (index == 7)
+                    ::kill(::getpid(), SIGKILL);
+            }
+            void bytes(int64_t, int64_t) override {}
+            bool stopRequested() override { return false; }
+            void ended() override {}
+        } killer;
+        core::RunRecorder recorder(&support->journal(), &killer);
+        form->batchRun().setObserver(&recorder);
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        return 0;
+    });
+    ASSERT_EQ(status, -SIGKILL);
+    support.reset();
+    shootBox("screenshot-start-after-kill.png", true);
+    support = std::make_unique<ui::RunSupport>(
+        *form, real, QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+    QTest::qWait(1500);
+
+    // The undo question of that run (answered いいえ), then of a copy run.
+    shootBox("screenshot-undo-question.png", false);
+    support->undoAction()->trigger();
+    QTest::qWait(500);
+
+    // 中止 during a copy, then the results window.
+    TempFolder dest;
+    selectFiles(manyNames(40));
+    form->CopyC2->trigger();
+    form->Edit1->setTextBytes(dest.folder()); // as the folder window gives it
+    int chunks = 0;
+    platform::setFileStepHook([&](platform::FileStep step) {
+        if (step == platform::FileStep::CopyChunkWritten && ++chunks == 15)
+            support->progress().requestStop();
+    });
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    platform::setFileStepHook({});
+    support->resultsAction()->trigger();
+    support->results().move(120, 200);
+    EXPECT_TRUE(saveScreen((dir + "screenshot-results-after-stop.png").c_str()));
+    support->results().hide();
+    shootBox("screenshot-undo-question-copy.png", false);
+    support->undoAction()->trigger();
+    QTest::qWait(500);
 }
 
 // Not a check: a picture of the window during a selection of 100,000 files,
