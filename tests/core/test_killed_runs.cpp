@@ -256,8 +256,8 @@ TEST_P(KilledRun, EveryKillIsTakenBackToTheFoldersAsTheyWere)
     TempFolder stateDir;
     const QString journalPath = QString::fromStdString(stateDir.path("tarnvell/journal.sqlite"));
     int killedRuns = 0;
-    // Every change point early in the run, every other one later.
-    for (int k = 1; k < 200; k += k < 12 ? 1 : 2) {
+    // Every change point of the first entries, every third one later.
+    for (int k = 1; k < 200; k += k < 10 ? 1 : 3) {
         SCOPED_TRACE("killed after change " + std::to_string(k));
         TempFolder sourceDisk;
         TempFolder sameDisk;

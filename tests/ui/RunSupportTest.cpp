@@ -4,6 +4,8 @@
 // the windows keep processing events; a selection and a sort of thousands of
 // files keep them alive too.
 #include "Form1Fixture.h"
+#include "doubles/FakeMainView.h"
+#include "doubles/FixedClock.h"
 #include "doubles/ScriptedOpenFileDialog.h"
 #include "ScreenshotDriver.h"
 #include "doubles/SlowFileSystem.h"
@@ -579,9 +581,26 @@ TEST_F(RunSupportTest, DISABLED_JournalScreenshots)
 
     // The start after a kill in the middle of a rename of 12 files.
     selectFiles(manyNames(12));
+    // The killed program is a child that makes no request to the X server
+    // it shares with the test: the run alone, without windows.
+    const std::vector<std::string> twelve = manyNames(12);
     const int status = runInChild([&] {
-        makeSupport();
-        support->journal().setCommitInterval(60000);
+        core::JobState jobState;
+        FakeMainView view(jobState);
+        platform::ScriptedMessageBoxes quiet;
+        FixedClock childClock(QDateTime::currentDateTime());
+        core::BatchRun run(jobState, view, view.naming, quiet, childClock);
+        applyStartupDefaults(jobState, view);
+        jobState.ConfirmMode = 1;
+        view.setFirstLine(core::Field::NamePart, "IMG_");
+        view.setFirstLine(core::Field::Extension, "txt");
+        for (const std::string& name : twelve)
+            view.list1.add(name);
+        jobState.SourceFolder = files.folder();
+        jobState.FileCount = view.list1.count();
+        jobState.Mode = core::ModeRename;
+        core::RunJournal journal(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+        journal.setCommitInterval(60000);
         struct Killer : core::RunProgress {
             void started(bool, int32_t) override {}
             void entry(int32_t index, const std::string&) override
@@ -593,9 +612,9 @@ TEST_F(RunSupportTest, DISABLED_JournalScreenshots)
             bool stopRequested() override { return false; }
             void ended() override {}
         } killer;
-        core::RunRecorder recorder(&support->journal(), &killer);
-        form->batchRun().setObserver(&recorder);
-        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        core::RunRecorder recorder(&journal, &killer);
+        run.setObserver(&recorder);
+        run.execute();
         return 0;
     });
     ASSERT_EQ(status, -SIGKILL);
