@@ -22,6 +22,13 @@
 //   bench_run [rename|move|copy|window-rename-10k|window-rename-100k|journal|copyjournal|undo|slow ...]
 //   (default: all but slow)
 //
+//   bench_run [program-rename-10k|plan]
+//
+// "program-rename-10k" renames 10,000 files through the windows as the program
+// makes them (ProgramWindows) against a bare renameat2 loop in one opened
+// folder, and times ファイル→元に戻す of that run against the run (medians);
+// "plan" times the journal's one transaction for a plan of 100,000 entries.
+//
 //   bench_run [copy-temp|copy-small|move-xfs|sparse ...]
 //
 // The second set times the file operations against what they promise: copies
@@ -39,11 +46,15 @@
 #include "doubles/ScriptedOpenFileDialog.h"
 #include "platform/FileOps.h"
 #include "doubles/SlowFileSystem.h"
+#include "ui/ProgramWindows.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/Renname1.h"
 #include "ui/controls/MemoField.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -246,6 +257,162 @@ double timeWindowRename(const std::string& source, const std::vector<std::string
     }
     QApplication::processEvents();
     return seconds;
+}
+
+// The bare loop the program's renames are held against: renameat2 in one
+// folder opened once, with leaf names, never replacing.
+double timeBareFolderRename(const std::string& folder, const std::vector<std::string>& names)
+{
+    const double start = processSeconds();
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (renameat2(dir, names[i].c_str(), dir, targetName(i).c_str(), RENAME_NOREPLACE) != 0)
+            std::perror("rename");
+    close(dir);
+    return processSeconds() - start;
+}
+
+// Answers the next message box of the program's own windows with its default
+// button (OK) as soon as it is open.
+void acceptNextBox()
+{
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            acceptNextBox();
+            return;
+        }
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                button->click();
+    });
+}
+
+struct ProgramTimes {
+    double run = 0;
+    double undo = 0;
+};
+
+// A rename run through the program's windows exactly as its start makes them
+// (ProgramWindows: the journal under $XDG_STATE_HOME with its plan written
+// ahead, the recorder, the progress display, the undo item refreshed after the
+// run): the files named as on the command line, name part and digits typed,
+// no confirmation, the execute button clicked; then ファイル→元に戻す with its
+// question answered OK. Seconds for the click, and for the undo.
+ProgramTimes timeProgramWindowsRename(const std::string& source,
+                                      const std::vector<std::string>& names)
+{
+    tarnvell::ui::ProgramWindows windows;
+    auto& form = dynamic_cast<tarnvell::ui::TForm1&>(windows.mainWindow());
+    form.show();
+    QApplication::processEvents();
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names)
+        paths.push_back(source + name);
+    windows.selectGivenFiles(paths);
+    form.N1Click();
+    form.Memo1->setFirstLine("IMG_");
+    form.Memo2->setFirstLine("8");
+    if (form.state().FileCount != static_cast<int>(names.size())) {
+        std::fprintf(stderr, "window not ready for the run\n");
+        std::exit(1);
+    }
+    ProgramTimes times;
+    double start = processSeconds();
+    form.Button3->click();
+    times.run = processSeconds() - start;
+    auto* undo = form.findChild<QAction*>(QStringLiteral("UndoRun"));
+    if (form.state().FileCount != 0 || undo == nullptr || !undo->isEnabled()) {
+        std::fprintf(stderr, "program run went wrong\n");
+        std::exit(1);
+    }
+    QApplication::processEvents();
+    acceptNextBox();
+    start = processSeconds();
+    undo->trigger();
+    times.undo = processSeconds() - start;
+    struct stat info {};
+    if (stat((source + names.back()).c_str(), &info) != 0) {
+        std::fprintf(stderr, "undo did not take the run back\n");
+        std::exit(1);
+    }
+    return times;
+}
+
+// The program's rename against the bare loop, and its undo against the run:
+// medians of the rounds, the two taking turns to go first.
+void benchProgramWindowsRename(const std::string& base, int files, int rounds)
+{
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(base + "state"));
+    std::vector<double> program;
+    std::vector<double> plain;
+    std::vector<double> undoRatio;
+    for (int round = 0; round < rounds; ++round) {
+        for (int order = 0; order < 2; ++order) {
+            const bool programTurn = (order + round) % 2 == 0;
+            const std::string src =
+                makeFolder(base, "pw" + std::to_string(round) + std::to_string(order));
+            const auto names = makeFiles(src, files, 100);
+            if (programTurn) {
+                const ProgramTimes times = timeProgramWindowsRename(src, names);
+                program.push_back(times.run);
+                undoRatio.push_back(times.undo / times.run);
+            } else {
+                plain.push_back(timeBareFolderRename(src, names));
+            }
+            std::system(("rm -rf '" + src + "'").c_str());
+        }
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    const std::string what = "rename " + std::to_string(files) + ", ProgramWindows";
+    report(what.c_str(), median(program), median(plain), 1.1);
+    std::printf("%-34s undo / run median ratio %.2f (target <= 1.2) %s\n", "undo of it",
+                median(undoRatio), median(undoRatio) <= 1.2 ? "ok" : "OVER");
+    std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
+
+// The plan of a run of 100,000 entries written ahead in its one transaction.
+void benchPlanTransaction(const std::string& base, int rounds)
+{
+    std::vector<double> seconds;
+    for (int round = 0; round < rounds; ++round) {
+        tarnvell::core::PlannedRun plan;
+        plan.mode = 1;
+        plan.sourceFolder = base + "photos/";
+        plan.steps.resize(100000);
+        for (int i = 0; i < 100000; ++i) {
+            auto& step = plan.steps[static_cast<size_t>(i)];
+            step.entry = i;
+            char name[40];
+            std::snprintf(name, sizeof name, "DSC%05d.JPG", i);
+            step.source = plan.sourceFolder + name;
+            step.target = plan.sourceFolder + targetName(static_cast<size_t>(i));
+            step.sourceIdentity = {true, 2049, 1000000u + static_cast<uint64_t>(i), 4000000,
+                                   1700000000000000000, 1700000000000000000};
+        }
+        tarnvell::core::RunJournal journal(
+            QString::fromStdString(base + "plan-state/journal" + std::to_string(round) + ".sqlite"));
+        const auto start = std::chrono::steady_clock::now();
+        if (journal.beginRun(plan) == 0) {
+            std::fprintf(stderr, "plan not written\n");
+            std::exit(1);
+        }
+        seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        journal.endRun();
+    }
+    std::sort(seconds.begin(), seconds.end());
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("%-34s median %8.1f ms (wall, one fsync)   target <= 150 ms %s   load %.2f\n",
+                "plan of 100,000 entries", seconds[seconds.size() / 2] * 1000,
+                seconds[seconds.size() / 2] <= 0.150 ? "ok" : "OVER", load[0]);
 }
 
 // The window rename against the bare renameat2 loop, best of the rounds, on fresh
@@ -598,6 +765,10 @@ int main(int argc, char** argv)
         if (wanted)
             benchWindowRename(base, files, files >= 100000 ? std::min(kRounds, 2) : kRounds);
     }
+    if (wants(argc, argv, "program-rename-10k", false))
+        benchProgramWindowsRename(base, 10000, kRounds);
+    if (wants(argc, argv, "plan", false))
+        benchPlanTransaction(base, kRounds);
     benchFollowedRuns(argc, argv, base, kRounds);
     if (wants(argc, argv, "slow", false))
         benchSlowDiskGaps(base);

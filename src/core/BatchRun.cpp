@@ -1,6 +1,7 @@
 #include "core/BatchRun.h"
 
 #include "core/ExecuteButton.h"
+#include "core/PlannedRun.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileOps.h"
 #include "platform/LocaleFormats.h"
@@ -98,11 +99,10 @@ Outcome performOperation(int32_t mode, const std::string& targetName, const std:
 // Tells the observer of a run's start and, on every way out, of its end.
 class ObservedRun {
 public:
-    ObservedRun(RunObserver* observer, int32_t mode, int32_t count, bool stamping)
-        : m_observer(observer)
+    ObservedRun(RunObserver* observer, const PlannedRun& plan) : m_observer(observer)
     {
         if (m_observer != nullptr)
-            m_observer->runStarted(mode, count, stamping);
+            m_run = m_observer->runStarted(plan);
     }
     ~ObservedRun()
     {
@@ -113,6 +113,8 @@ public:
     ObservedRun& operator=(const ObservedRun&) = delete;
     RunObserver* operator->() const { return m_observer; }
     explicit operator bool() const { return m_observer != nullptr; }
+    // The run's id in the journal; 0 for none.
+    int64_t run() const { return m_run; }
     bool stopNow()
     {
         m_stopped = m_stopped || (m_observer != nullptr && m_observer->stopRequested());
@@ -121,6 +123,7 @@ public:
 
 private:
     RunObserver* m_observer;
+    int64_t m_run = 0;
     bool m_stopped = false;
 };
 
@@ -169,9 +172,17 @@ void BatchRun::execute()
 
     WorkingList& list = m_view.workingList();
     const int32_t count = m_state.FileCount;
+    // The plan is what the journal writes ahead; only an observer keeps it.
+    const PlannedRun plan = m_observer != nullptr
+        ? planRun(m_state, list, m_view.nameBeforeNumber())
+        : PlannedRun{mode, m_state.StampMode, m_state.SourceFolder, {}, {}, {}, 0, 0};
     // Ends after the clean-up, so the progress display stays up through it.
-    ObservedRun observed(m_observer, mode, count,
-                         mode != ModeDelete && m_state.StampMode > StampUnchanged);
+    ObservedRun observed(m_observer, plan);
+    // Temporaries carry the run's id and their entry, so a start after a kill
+    // finds exactly what this run left.
+    struct TemporaryNaming {
+        ~TemporaryNaming() { platform::setTemporaryName({}); }
+    } temporaryNaming;
 
     // An entry's outcome is told, stamped or shown as soon as it is known.
     auto finishEntry = [&](int32_t i, const std::string& source, const std::string& target,
@@ -259,6 +270,8 @@ void BatchRun::execute()
             }
         }
 
+        if (observed.run() != 0 && (mode == ModeCopy || mode == ModeMove))
+            platform::setTemporaryName(temporaryName(observed.run(), i));
         errno = 0;
         destinationUsed = destinationUsed || mode == ModeCopy || mode == ModeMove;
         const Outcome outcome =
@@ -266,6 +279,8 @@ void BatchRun::execute()
                              observed ? observed->copyProgress() : nullptr, moves);
         const int error = errno;
         if (outcome == Outcome::Waiting) {
+            if (observed)
+                observed->entryPlaced(i, source, target);
             waitingEntries.push_back({i, source, target});
             if (moves.full())
                 settleMoves();

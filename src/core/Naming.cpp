@@ -14,10 +14,15 @@ std::string composeTargetName(const JobState& state, bool nameBeforeNumber)
     return stem + "." + state.ExtPart;
 }
 
-void Naming::MakeTargetName(int32_t number)
+std::string numberPartFor(const JobState& state, int32_t number)
 {
     const std::string padded = "00000000" + IntToStr(number);
-    m_state.NumberPart = padded.substr(padded.size() - static_cast<size_t>(m_state.Digits));
+    return padded.substr(padded.size() - static_cast<size_t>(state.Digits));
+}
+
+void Naming::MakeTargetName(int32_t number)
+{
+    m_state.NumberPart = numberPartFor(m_state, number);
     showTargetName(m_view.nameBeforeNumber());
 }
 

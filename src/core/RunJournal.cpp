@@ -1,5 +1,8 @@
 #include "core/RunJournal.h"
 
+#include "core/JobState.h"
+#include "platform/StateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QDateTime>
 
 #include <algorithm>
 #include <atomic>
@@ -63,11 +67,15 @@ private:
     bool m_ok = true;
 };
 
-// A group of steps written in the compact form starts with this byte; groups
+// A group of steps written in the compact form starts with this byte (the
+// later form, 0xC3, also keeps each step's entry and the birth time); groups
 // of the first form start with a step's kind (1 to 5).
 constexpr uint8_t kCompactSteps = 0xC2;
+constexpr uint8_t kEntrySteps = 0xC3;
+// A plan starts with this byte.
+constexpr uint8_t kPlanSteps = 0xD1;
 
-enum StepParts : uint8_t { HasIdentity = 1, HasOldTime = 2 };
+enum StepParts : uint8_t { HasIdentity = 1, HasOldTime = 2, HasBirth = 4 };
 
 // The length of the start two texts share.
 size_t sharedStart(const std::string& a, const std::string& b)
@@ -88,30 +96,54 @@ void putAfter(std::string& out, const std::string& earlier, const std::string& t
     out.append(text, shared);
 }
 
+bool anyIdentity(const platform::FileIdentity& identity)
+{
+    return identity.exists || identity.device != 0 || identity.inode != 0 || identity.size != 0
+        || identity.mtimeNs != 0;
+}
+
+void putIdentity(std::string& out, const platform::FileIdentity& identity, bool withBirth)
+{
+    put(out, static_cast<uint8_t>(identity.exists));
+    put(out, identity.device);
+    put(out, identity.inode);
+    put(out, identity.size);
+    put(out, identity.mtimeNs);
+    if (withBirth)
+        put(out, identity.birthNs);
+}
+
+void getIdentity(Reader& reader, platform::FileIdentity& identity, bool withBirth)
+{
+    identity.exists = reader.get<uint8_t>() != 0;
+    identity.device = reader.get<uint64_t>();
+    identity.inode = reader.get<uint64_t>();
+    identity.size = reader.get<int64_t>();
+    identity.mtimeNs = reader.get<int64_t>();
+    if (withBirth)
+        identity.birthNs = reader.get<int64_t>();
+}
+
 // One step, small: the source shares its folder with the step before it and
 // the target mostly with the source, so only what follows the common start is
 // kept, and the identity and the old time only when there are any. Writing the
 // journal is most of what a run of quick renames adds, so fewer bytes are a
 // quicker run. previousSource: the source of the step before in the same group
 // (empty for the first).
-void writeCompactStep(std::string& out, const std::string& previousSource, JournalOp::Kind kind,
-                      const std::string& source, const std::string& target,
-                      const platform::FileIdentity& identity, int64_t oldMtimeNs)
+void writeEntryStep(std::string& out, const std::string& previousSource, JournalOp::Kind kind,
+                    int32_t entry, const std::string& source, const std::string& target,
+                    const platform::FileIdentity& identity, int64_t oldMtimeNs)
 {
-    const bool hasIdentity = identity.exists || identity.device != 0 || identity.inode != 0
-        || identity.size != 0 || identity.mtimeNs != 0;
+    const bool hasIdentity = anyIdentity(identity);
+    const bool hasBirth = hasIdentity && identity.birthNs != 0;
     put(out, static_cast<uint8_t>(kind));
     put(out, static_cast<uint8_t>((hasIdentity ? HasIdentity : 0)
-                                  | (oldMtimeNs != 0 ? HasOldTime : 0)));
+                                  | (oldMtimeNs != 0 ? HasOldTime : 0) | (hasBirth ? HasBirth : 0)));
+    put(out, entry);
     putAfter(out, previousSource, source);
     putAfter(out, source, target);
-    if (hasIdentity) {
-        put(out, static_cast<uint8_t>(identity.exists));
-        put(out, identity.device);
-        put(out, identity.inode);
-        put(out, identity.size);
-        put(out, identity.mtimeNs);
-    }
+    if (hasIdentity)
+        putIdentity(out, identity, hasBirth);
     if (oldMtimeNs != 0)
         put(out, oldMtimeNs);
 }
@@ -130,21 +162,65 @@ bool getAfter(Reader& reader, const std::string& earlier, std::string& text)
     return true;
 }
 
-void readCompactStep(Reader& reader, const std::string& previousSource, JournalOp& op)
+// Reads a step of either compact form.
+void readCompactStep(Reader& reader, const std::string& previousSource, JournalOp& op,
+                     bool withEntry)
 {
     op.kind = static_cast<JournalOp::Kind>(reader.get<uint8_t>());
     const auto parts = reader.get<uint8_t>();
+    if (withEntry)
+        op.entry = reader.get<int32_t>();
     if (!getAfter(reader, previousSource, op.source) || !getAfter(reader, op.source, op.target))
         return;
-    if (parts & HasIdentity) {
-        op.identity.exists = reader.get<uint8_t>() != 0;
-        op.identity.device = reader.get<uint64_t>();
-        op.identity.inode = reader.get<uint64_t>();
-        op.identity.size = reader.get<int64_t>();
-        op.identity.mtimeNs = reader.get<int64_t>();
-    }
+    if (parts & HasIdentity)
+        getIdentity(reader, op.identity, (parts & HasBirth) != 0);
     if (parts & HasOldTime)
         op.oldMtimeNs = reader.get<int64_t>();
+}
+
+std::string encodePlan(const PlannedRun& plan)
+{
+    std::string out;
+    out.reserve(plan.steps.size() * 72 + 1);
+    put(out, kPlanSteps);
+    const std::string* previous = nullptr;
+    static const std::string none;
+    for (const PlannedStep& step : plan.steps) {
+        put(out, step.marks);
+        put(out, step.entry);
+        putAfter(out, previous != nullptr ? *previous : none, step.source);
+        putAfter(out, step.source, step.target);
+        putIdentity(out, step.sourceIdentity, true);
+        previous = &step.source;
+    }
+    return out;
+}
+
+std::vector<PlannedStep> decodePlan(const QByteArray& data)
+{
+    std::vector<PlannedStep> steps;
+    Reader reader(data);
+    if (reader.get<uint8_t>() != kPlanSteps)
+        return steps;
+    std::string previous;
+    while (!reader.atEnd()) {
+        PlannedStep step;
+        step.marks = reader.get<uint8_t>();
+        step.entry = reader.get<int32_t>();
+        if (!getAfter(reader, previous, step.source) || !getAfter(reader, step.source, step.target))
+            break;
+        getIdentity(reader, step.sourceIdentity, true);
+        if (!reader.ok())
+            break;
+        previous = step.source;
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+int64_t nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
 } // namespace
@@ -162,12 +238,19 @@ RunJournal::RunJournal(const QString& path)
     static std::atomic<int> connections{0};
     m_connection = QStringLiteral("tarnvell-journal-%1").arg(++connections);
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    m_folder = QFile::encodeName(folder).toStdString();
+    const std::string file = QFile::encodeName(path).toStdString();
+    std::string whyNot;
+    // A journal someone else could have written is never read.
+    if (!platform::preparePrivateFolder(m_folder, &whyNot)
+        || !platform::isPrivateFileOrMissing(file, &whyNot)
+        || !platform::isPrivateFileOrMissing(file + "-wal", &whyNot)
+        || !platform::isPrivateFileOrMissing(file + "-shm", &whyNot)) {
+        qWarning("journal: %s", whyNot.c_str());
         fail();
         return;
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
+    m_instance = std::make_unique<platform::InstanceMark>(m_folder);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
@@ -191,8 +274,32 @@ RunJournal::RunJournal(const QString& path)
                                 "PRIMARY KEY(run, first))"))
         || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS undone(run INTEGER NOT NULL, "
                                 "data BLOB NOT NULL)"))
+        || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS plans(run INTEGER PRIMARY KEY, "
+                                "data BLOB NOT NULL)"))
+        || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, "
+                                "value INTEGER NOT NULL)"))
         || !exec(QStringLiteral("PRAGMA quick_check")))
         return;
+    // Journals from before plans get the columns a run has now.
+    {
+        QSqlQuery columns(QSqlDatabase::database(m_connection, false));
+        if (!check(columns, columns.exec(QStringLiteral("PRAGMA table_info(runs)"))))
+            return;
+        QStringList have;
+        while (columns.next())
+            have << columns.value(1).toString();
+        const std::pair<const char*, const char*> wanted[] = {
+            {"owner", "TEXT NOT NULL DEFAULT ''"},
+            {"started", "INTEGER NOT NULL DEFAULT 0"},
+            {"folder", "BLOB"},
+            {"stamp", "INTEGER NOT NULL DEFAULT 0"},
+        };
+        for (const auto& [name, type] : wanted)
+            if (!have.contains(QLatin1String(name))
+                && !exec(QStringLiteral("ALTER TABLE runs ADD COLUMN %1 %2")
+                             .arg(QLatin1String(name), QLatin1String(type))))
+                return;
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     m_insertSteps = std::make_unique<QSqlQuery>(db);
     m_insertUndone = std::make_unique<QSqlQuery>(db);
@@ -206,8 +313,10 @@ RunJournal::RunJournal(const QString& path)
 
 RunJournal::~RunJournal()
 {
-    if (m_available)
+    if (m_available) {
         flush();
+        endRun();
+    }
     m_insertSteps.reset();
     m_insertUndone.reset();
     {
@@ -262,6 +371,13 @@ bool RunJournal::exec(const QString& statement)
     return ok;
 }
 
+bool RunJournal::instanceRunning(const std::string& token) const
+{
+    if (m_instance != nullptr && token == m_instance->token())
+        return true;
+    return platform::InstanceMark::running(m_folder, token);
+}
+
 void RunJournal::flush()
 {
     if (!m_available)
@@ -294,47 +410,121 @@ void RunJournal::commitIfDue()
         flush();
 }
 
-void RunJournal::beginRun(int32_t mode)
+int64_t RunJournal::beginRun(const PlannedRun& plan)
 {
+    endRun();
     m_run = 0;
-    flush();
-    // Only the last run can be taken back; what went before is forgotten.
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!check(query, query.exec(QStringLiteral("DELETE FROM steps")))
-        || !check(query, query.exec(QStringLiteral("DELETE FROM undone")))
-        || !check(query, query.exec(QStringLiteral("DELETE FROM runs")))
-        || !check(query, query.prepare(QStringLiteral("INSERT INTO runs(mode) VALUES(?)"))))
-        return;
-    query.addBindValue(mode);
+    if (!m_available)
+        return 0;
+    const std::string token = m_instance != nullptr ? m_instance->token() : std::string();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+
+    // Which earlier runs go: this instance's own, and those of instances that
+    // are gone, unless one never ended and still waits to be settled.
+    std::vector<qlonglong> forgotten;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!check(query, query.exec(QStringLiteral("SELECT id, owner, ended FROM runs"))))
+            return 0;
+        while (query.next()) {
+            const std::string owner = query.value(1).toString().toStdString();
+            const bool ended = query.value(2).toInt() != 0;
+            if (owner == token || (ended && !instanceRunning(owner)))
+                forgotten.push_back(query.value(0).toLongLong());
+        }
+    }
+    // The plan reaches the disk before the first file is touched; the marks
+    // that follow need not (a lost mark is found again on the disk).
+    const std::string encoded = encodePlan(plan);
+    if (!exec(QStringLiteral("PRAGMA synchronous=FULL")) || !exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return 0;
+    auto rollBack = [this] {
+        QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("ROLLBACK"));
+        return int64_t{0};
+    };
+    QSqlQuery query(db);
+    for (const qlonglong id : forgotten)
+        for (const char* table : {"steps", "undone", "plans"}) {
+            if (!check(query, query.prepare(QStringLiteral("DELETE FROM %1 WHERE run = ?")
+                                                .arg(QLatin1String(table)))))
+                return rollBack();
+            query.addBindValue(id);
+            if (!check(query, query.exec()))
+                return rollBack();
+        }
+    for (const qlonglong id : forgotten) {
+        if (!check(query, query.prepare(QStringLiteral("DELETE FROM runs WHERE id = ?"))))
+            return rollBack();
+        query.addBindValue(id);
+        if (!check(query, query.exec()))
+            return rollBack();
+    }
+    // Ids are never given twice, also when every run was forgotten.
+    int64_t id = 1;
+    if (!check(query, query.exec(QStringLiteral(
+                          "SELECT max(coalesce((SELECT value FROM counters WHERE name = 'run'), 0), "
+                          "coalesce((SELECT max(id) FROM runs), 0))")))
+        || !query.next())
+        return rollBack();
+    id = query.value(0).toLongLong() + 1;
+    if (!check(query, query.prepare(QStringLiteral(
+                          "INSERT OR REPLACE INTO counters(name, value) VALUES('run', ?)"))))
+        return rollBack();
+    query.addBindValue(static_cast<qlonglong>(id));
     if (!check(query, query.exec()))
-        return;
-    const int64_t run = query.lastInsertId().toLongLong();
-    if (!exec(QStringLiteral("COMMIT")))
-        return;
-    m_run = run;
+        return rollBack();
+    if (!check(query, query.prepare(QStringLiteral("INSERT INTO runs(id, mode, ended, owner, "
+                                                   "started, folder, stamp) "
+                                                   "VALUES(?, ?, 0, ?, ?, ?, ?)"))))
+        return rollBack();
+    query.addBindValue(static_cast<qlonglong>(id));
+    query.addBindValue(plan.mode);
+    query.addBindValue(QString::fromStdString(token));
+    query.addBindValue(static_cast<qlonglong>(nowMs()));
+    query.addBindValue(bytes(plan.sourceFolder));
+    query.addBindValue(plan.stampMode);
+    if (!check(query, query.exec()))
+        return rollBack();
+    if (!check(query, query.prepare(QStringLiteral("INSERT INTO plans(run, data) VALUES(?, ?)"))))
+        return rollBack();
+    query.addBindValue(static_cast<qlonglong>(id));
+    query.addBindValue(QByteArray::fromRawData(encoded.data(), static_cast<qsizetype>(encoded.size())));
+    if (!check(query, query.exec()))
+        return rollBack();
+    query.finish();
+    if (!exec(QStringLiteral("COMMIT")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        return 0;
+    m_run = id;
     m_nextSeq = 0;
+    m_ownRun = id;
+    m_ownMode = plan.mode;
+    m_ownSteps = 0;
+    m_ownUndone = 0;
+    m_ownKnown = true;
     // Room for the steps of one commit interval of quick renames, so the
     // buffer does not grow (and copy itself) while the run goes.
     m_pendingSteps.reserve(size_t{1} << 20);
     m_sinceCommit.start();
+    return id;
 }
 
-void RunJournal::record(JournalOp::Kind kind, const std::string& source, const std::string& target,
-                        const platform::FileIdentity& identity, int64_t oldMtimeNs)
+void RunJournal::record(JournalOp::Kind kind, int32_t entry, const std::string& source,
+                        const std::string& target, const platform::FileIdentity& identity,
+                        int64_t oldMtimeNs)
 {
     if (m_run == 0 || !m_available)
         return;
     if (m_pendingSteps.empty())
         m_pendingFirst = m_nextSeq;
     ++m_nextSeq;
+    ++m_ownSteps;
     std::string& out = m_pendingSteps;
     if (out.empty()) {
-        put(out, kCompactSteps);
+        put(out, kEntrySteps);
         m_previousSource.clear();
     }
-    writeCompactStep(out, m_previousSource, kind, source, target, identity, oldMtimeNs);
+    writeEntryStep(out, m_previousSource, kind, entry, source, target, identity, oldMtimeNs);
     m_previousSource = source;
     commitIfDue();
 }
@@ -358,36 +548,82 @@ std::optional<JournalRun> RunJournal::lastRun()
     if (!m_available)
         return std::nullopt;
     flush();
+    const std::string token = m_instance != nullptr ? m_instance->token() : std::string();
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!check(query, query.exec(QStringLiteral("SELECT id, owner FROM runs ORDER BY id DESC"))))
+        return std::nullopt;
+    int64_t chosen = 0;
+    int64_t newestLeft = 0;
+    while (query.next()) {
+        const int64_t id = query.value(0).toLongLong();
+        const std::string owner = query.value(1).toString().toStdString();
+        if (id == m_ownRun) {
+            chosen = id;
+            break;
+        }
+        if (newestLeft == 0 && (owner == token || !instanceRunning(owner)))
+            newestLeft = id;
+    }
+    if (chosen == 0 && m_ownRun != 0 && m_ownKnown)
+        return std::nullopt; // this instance's run is gone: nothing of another's
+    if (chosen == 0)
+        chosen = newestLeft;
+    if (chosen == 0)
+        return std::nullopt;
+    return readRun(chosen, true);
+}
+
+std::optional<RunJournal::Glance> RunJournal::glance()
+{
+    if (!m_available)
+        return std::nullopt;
+    if (m_ownKnown && m_ownUndone == 0 && m_run == 0 && m_ownRun != 0)
+        return Glance{m_ownMode, m_ownSteps > 0};
+    std::optional<JournalRun> run = lastRun();
+    if (!run)
+        return std::nullopt;
+    return Glance{run->mode, !run->ops.empty()};
+}
+
+std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft)
+{
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!check(query, query.exec(QStringLiteral("SELECT id, mode FROM runs ORDER BY id DESC "
-                                                "LIMIT 1"))))
+    if (!check(query, query.prepare(QStringLiteral(
+                          "SELECT mode, started, folder, ended FROM runs WHERE id = ?"))))
         return std::nullopt;
-    if (!query.next())
+    query.addBindValue(static_cast<qlonglong>(id));
+    if (!check(query, query.exec()) || !query.next())
         return std::nullopt;
     JournalRun run;
-    run.id = query.value(0).toLongLong();
-    run.mode = query.value(1).toInt();
+    run.id = id;
+    run.mode = query.value(0).toInt();
+    run.startedMs = query.value(1).toLongLong();
+    run.folder = query.value(2).toByteArray().toStdString();
+    run.interrupted = query.value(3).toInt() == 2;
 
     std::vector<bool> undone;
-    QSqlQuery marks(db);
-    marks.setForwardOnly(true);
-    if (!check(marks, marks.prepare(QStringLiteral("SELECT data FROM undone WHERE run = ?"))))
-        return std::nullopt;
-    marks.addBindValue(static_cast<qlonglong>(run.id));
-    if (!check(marks, marks.exec()))
-        return std::nullopt;
-    while (marks.next()) {
-        const QByteArray data = marks.value(0).toByteArray();
-        Reader reader(data);
-        while (!reader.atEnd()) {
-            const auto seq = reader.get<int64_t>();
-            if (!reader.ok() || seq < 0)
-                break;
-            if (static_cast<size_t>(seq) >= undone.size())
-                undone.resize(static_cast<size_t>(seq) + 1);
-            undone[static_cast<size_t>(seq)] = true;
+    if (onlyLeft) {
+        QSqlQuery marks(db);
+        marks.setForwardOnly(true);
+        if (!check(marks, marks.prepare(QStringLiteral("SELECT data FROM undone WHERE run = ?"))))
+            return std::nullopt;
+        marks.addBindValue(static_cast<qlonglong>(run.id));
+        if (!check(marks, marks.exec()))
+            return std::nullopt;
+        while (marks.next()) {
+            const QByteArray data = marks.value(0).toByteArray();
+            Reader reader(data);
+            while (!reader.atEnd()) {
+                const auto seq = reader.get<int64_t>();
+                if (!reader.ok() || seq < 0)
+                    break;
+                if (static_cast<size_t>(seq) >= undone.size())
+                    undone.resize(static_cast<size_t>(seq) + 1);
+                undone[static_cast<size_t>(seq)] = true;
+            }
         }
     }
 
@@ -399,11 +635,13 @@ std::optional<JournalRun> RunJournal::lastRun()
     steps.addBindValue(static_cast<qlonglong>(run.id));
     if (!check(steps, steps.exec()))
         return std::nullopt;
+    std::vector<int32_t> movedEntries;
     while (steps.next()) {
         int64_t seq = steps.value(0).toLongLong();
         const QByteArray data = steps.value(1).toByteArray();
         Reader reader(data);
-        const bool compact = !data.isEmpty() && static_cast<uint8_t>(data.front()) == kCompactSteps;
+        const uint8_t form = data.isEmpty() ? 0 : static_cast<uint8_t>(data.front());
+        const bool compact = form == kCompactSteps || form == kEntrySteps;
         if (compact)
             reader.get<uint8_t>();
         std::string previousSource;
@@ -411,26 +649,32 @@ std::optional<JournalRun> RunJournal::lastRun()
             JournalOp op;
             op.seq = seq++;
             if (compact) {
-                readCompactStep(reader, previousSource, op);
+                readCompactStep(reader, previousSource, op, form == kEntrySteps);
                 previousSource = op.source;
             } else {
                 op.kind = static_cast<JournalOp::Kind>(reader.get<int32_t>());
                 op.source = reader.getText();
                 op.target = reader.getText();
-                op.identity.exists = reader.get<uint8_t>() != 0;
-                op.identity.device = reader.get<uint64_t>();
-                op.identity.inode = reader.get<uint64_t>();
-                op.identity.size = reader.get<int64_t>();
-                op.identity.mtimeNs = reader.get<int64_t>();
+                getIdentity(reader, op.identity, false);
                 op.oldMtimeNs = reader.get<int64_t>();
             }
             if (!reader.ok())
                 break;
+            if (op.kind == JournalOp::Move && op.entry >= 0)
+                movedEntries.push_back(op.entry);
             const bool taken = op.seq >= 0 && static_cast<size_t>(op.seq) < undone.size()
                 && undone[static_cast<size_t>(op.seq)];
             if (!taken)
                 run.ops.push_back(std::move(op));
         }
+    }
+    // A copy placed by a move whose source then went is that move's.
+    if (onlyLeft && !movedEntries.empty()) {
+        std::sort(movedEntries.begin(), movedEntries.end());
+        std::erase_if(run.ops, [&](const JournalOp& op) {
+            return op.kind == JournalOp::Placed
+                && std::binary_search(movedEntries.begin(), movedEntries.end(), op.entry);
+        });
     }
     std::reverse(run.ops.begin(), run.ops.end());
     return run;
@@ -442,9 +686,109 @@ void RunJournal::markUndone(int64_t run, int64_t seq)
         return;
     if (!m_pendingUndone.empty() && m_pendingUndoneRun != run)
         flush();
+    if (run == m_ownRun)
+        ++m_ownUndone;
     m_pendingUndoneRun = run;
     put(m_pendingUndone, seq);
     commitIfDue();
+}
+
+std::vector<InterruptedRun> RunJournal::takeInterruptedRuns()
+{
+    std::vector<InterruptedRun> taken;
+    if (!m_available || m_instance == nullptr)
+        return taken;
+    flush();
+    const QString token = QString::fromStdString(m_instance->token());
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    std::vector<std::pair<int64_t, QString>> candidates;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!check(query, query.exec(QStringLiteral(
+                              "SELECT id, owner FROM runs WHERE ended = 0 ORDER BY id"))))
+            return taken;
+        while (query.next()) {
+            const QString owner = query.value(1).toString();
+            if (owner != token && !instanceRunning(owner.toStdString()))
+                candidates.emplace_back(query.value(0).toLongLong(), owner);
+        }
+    }
+    for (const auto& [id, owner] : candidates) {
+        // Taken over in one statement: two instances starting together never
+        // both settle one run.
+        QSqlQuery claim(db);
+        if (!check(claim, claim.prepare(QStringLiteral(
+                              "UPDATE runs SET owner = ? WHERE id = ? AND owner = ? AND ended = 0"))))
+            return taken;
+        claim.addBindValue(token);
+        claim.addBindValue(static_cast<qlonglong>(id));
+        claim.addBindValue(owner);
+        if (!check(claim, claim.exec()) || claim.numRowsAffected() != 1)
+            continue;
+        InterruptedRun run;
+        run.id = id;
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!check(query, query.prepare(QStringLiteral(
+                              "SELECT runs.mode, runs.stamp, runs.started, runs.folder, plans.data "
+                              "FROM runs LEFT JOIN plans ON plans.run = runs.id WHERE runs.id = ?"))))
+            return taken;
+        query.addBindValue(static_cast<qlonglong>(id));
+        if (!check(query, query.exec()) || !query.next())
+            continue;
+        run.mode = query.value(0).toInt();
+        run.stampMode = query.value(1).toInt();
+        run.startedMs = query.value(2).toLongLong();
+        run.folder = query.value(3).toByteArray().toStdString();
+        run.plan = decodePlan(query.value(4).toByteArray());
+        if (std::optional<JournalRun> marked = readRun(id, false)) {
+            run.marked = std::move(marked->ops);
+            std::reverse(run.marked.begin(), run.marked.end());
+        }
+        taken.push_back(std::move(run));
+    }
+    return taken;
+}
+
+void RunJournal::settleInterruptedRun(int64_t run, const std::vector<JournalOp>& found)
+{
+    if (!m_available)
+        return;
+    flush();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    QSqlQuery query(db);
+    if (!found.empty()) {
+        // The next sequence number: past every step the run has.
+        int64_t first = 0;
+        if (std::optional<JournalRun> all = readRun(run, false))
+            for (const JournalOp& op : all->ops)
+                first = std::max(first, op.seq + 1);
+        std::string data;
+        put(data, kEntrySteps);
+        std::string previous;
+        for (const JournalOp& op : found) {
+            writeEntryStep(data, previous, op.kind, op.entry, op.source, op.target, op.identity,
+                           op.oldMtimeNs);
+            previous = op.source;
+        }
+        if (!check(query, query.prepare(QStringLiteral(
+                              "INSERT INTO steps(run, first, data) VALUES(?, ?, ?)"))))
+            return;
+        query.addBindValue(static_cast<qlonglong>(run));
+        query.addBindValue(static_cast<qlonglong>(first));
+        query.addBindValue(bytes(data));
+        if (!check(query, query.exec()))
+            return;
+    }
+    if (!check(query, query.prepare(QStringLiteral("UPDATE runs SET ended = 2 WHERE id = ?"))))
+        return;
+    query.addBindValue(static_cast<qlonglong>(run));
+    if (!check(query, query.exec()))
+        return;
+    exec(QStringLiteral("COMMIT"));
 }
 
 } // namespace tarnvell::core

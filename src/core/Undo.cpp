@@ -5,6 +5,8 @@
 #include "platform/FailureReason.h"
 #include "platform/FileOps.h"
 
+#include <QDateTime>
+
 #include <cerrno>
 
 namespace tarnvell::core {
@@ -28,6 +30,21 @@ private:
     RunProgress* m_progress;
 };
 
+// Whether the time of a file in the folder tells whether it changed: not on
+// file systems that give a renamed file the time of its renaming (fusefat),
+// where its length alone does. Asked once per folder.
+bool timesTellChanges(const std::string& path)
+{
+    static std::string lastFolder;
+    static bool lastAnswer = true;
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    if (folder != lastFolder) {
+        lastFolder = folder;
+        lastAnswer = platform::renamesKeepInodes(folder.empty() ? "." : folder);
+    }
+    return lastAnswer;
+}
+
 // Why the file a step left behind can no longer be taken back; empty when it can.
 std::string checkLeftAsRecorded(const JournalOp& op, const std::string& path, bool exact)
 {
@@ -36,7 +53,8 @@ std::string checkLeftAsRecorded(const JournalOp& op, const std::string& path, bo
         return kGone;
     if (!now.sameFile(op.identity))
         return kReplaced;
-    if (exact && !now.unchangedSince(op.identity))
+    if (exact && !now.unchangedSince(op.identity)
+        && (op.kind == JournalOp::Stamp || now.size != op.identity.size || timesTellChanges(path)))
         return kChanged;
     return {};
 }
@@ -45,21 +63,86 @@ std::string checkLeftAsRecorded(const JournalOp& op, const std::string& path, bo
 
 UndoState undoState(RunJournal& journal)
 {
-    const std::optional<JournalRun> run = journal.lastRun();
+    const std::optional<RunJournal::Glance> run = journal.glance();
     if (!run)
         return UndoState::Nothing;
     if (run->mode == ModeDelete)
         return UndoState::DeleteRun;
-    return run->ops.empty() ? UndoState::Nothing : UndoState::Available;
+    return run->hasSteps ? UndoState::Available : UndoState::Nothing;
+}
+
+std::string undoQuestion(const JournalRun& run)
+{
+    int32_t renamed = 0;
+    int32_t copied = 0;
+    int32_t moved = 0;
+    int32_t stamped = 0;
+    for (const JournalOp& op : run.ops) {
+        switch (op.kind) {
+        case JournalOp::Rename:
+            ++renamed;
+            break;
+        case JournalOp::Copy:
+        case JournalOp::Placed:
+            ++copied;
+            break;
+        case JournalOp::Move:
+            ++moved;
+            break;
+        case JournalOp::Stamp:
+            ++stamped;
+            break;
+        case JournalOp::Delete:
+            break;
+        }
+    }
+    std::string text;
+    auto line = [&text](const std::string& part) { text += part + "\n"; };
+    if (copied > 0)
+        line("コピーした " + std::to_string(copied) + " 個のファイルを削除します");
+    if (moved > 0)
+        line("移動した " + std::to_string(moved) + " 個のファイルを元の場所に戻します");
+    if (renamed > 0)
+        line(std::to_string(renamed) + " 個のファイルの名前を元に戻します");
+    if (stamped > 0)
+        line(std::to_string(stamped) + " 個のファイルのタイムスタンプを元に戻します");
+    std::string when;
+    if (run.startedMs > 0)
+        when = QDateTime::fromMSecsSinceEpoch(run.startedMs)
+                   .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                   .toStdString();
+    text += "\n実行: " + when + "\nフォルダー: " + run.folder;
+    // Where the copies and moved files are, when that is another folder.
+    for (const JournalOp& op : run.ops)
+        if (op.kind == JournalOp::Copy || op.kind == JournalOp::Move
+            || op.kind == JournalOp::Placed) {
+            const std::string there = op.target.substr(0, op.target.rfind('/') + 1);
+            if (there != run.folder)
+                text += "\n" + std::string(run.mode == ModeCopy ? "コピー先: " : "移動先: ")
+                    + there;
+            break;
+        }
+    if (run.interrupted)
+        text += "\n（途中で終わった実行です）";
+    return text + "\n\nよろしいですか？";
 }
 
 RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
 {
+    std::optional<JournalRun> run = journal.lastRun();
+    if (!run) {
+        RunReport report;
+        report.undo = true;
+        return report;
+    }
+    return undoRun(journal, *run, progress);
+}
+
+RunReport undoRun(RunJournal& journal, const JournalRun& lastRun, RunProgress* progress)
+{
     RunReport report;
     report.undo = true;
-    std::optional<JournalRun> run = journal.lastRun();
-    if (!run)
-        return report;
+    const JournalRun* run = &lastRun;
     report.mode = run->mode;
     // The counts are of files: a stamp is part of its file's step.
     for (const JournalOp& op : run->ops)
@@ -95,11 +178,34 @@ RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
             if (!reason.empty())
                 reason = "タイムスタンプ: " + reason;
             break;
+        case JournalOp::Placed:
+            // A move's copy whose source stayed: the copy goes, only while the
+            // source is still there (else it is the move itself, taken back
+            // below).
+            if (!platform::identifyFile(op.target).exists
+                && platform::identifyFile(op.source).exists) {
+                journal.markUndone(run->id, op.seq);
+                --report.total;
+                continue;
+            }
+            if (const platform::FileIdentity source = platform::identifyFile(op.source);
+                source.exists) {
+                // The copy carries the source's length and time: a source saved
+                // anew since keeps its copy of the old version beside it.
+                if (source.size != op.identity.size || source.mtimeNs != op.identity.mtimeNs)
+                    reason = kChanged;
+                else
+                    reason = checkLeftAsRecorded(op, op.target, true);
+                if (reason.empty() && !platform::DeleteFile(op.target))
+                    reason = platform::failureReasonText(errno);
+                break;
+            }
+            [[fallthrough]];
         case JournalOp::Rename:
         case JournalOp::Move:
             // Where the run kept the file's identity, only that very file goes back.
             if (op.identity.exists)
-                reason = checkLeftAsRecorded(op, op.target, false);
+                reason = checkLeftAsRecorded(op, op.target, true);
             if (reason.empty()) {
                 errno = 0;
                 const bool ok = op.kind == JournalOp::Rename

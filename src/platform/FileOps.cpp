@@ -413,9 +413,16 @@ bool sameVersion(const struct stat& a, const struct stat& b)
            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+std::string& temporaryLeaf()
+{
+    static std::string leaf;
+    return leaf;
+}
+
 // A file being written in the target's folder, invisible under the final name
 // until named. With O_TMPFILE it has no name at all, so nothing is left when
-// the process dies; elsewhere it is a hidden, clearly named temporary.
+// the process dies; elsewhere it is a clearly named temporary (see
+// setTemporaryName) that the run's journal knows of.
 class PendingFile {
 public:
     explicit PendingFile(const std::string& folder) : m_folder(folder)
@@ -424,10 +431,18 @@ public:
         if (m_fd >= 0)
             return;
         std::random_device random;
+        const std::string& given = temporaryLeaf();
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             char name[48];
-            std::snprintf(name, sizeof name, ".tarnvell-%08x%08x.tmp", random(), random());
-            m_path = folder + name;
+            std::snprintf(name, sizeof name, "tarnvell-%08x%08x.tmp", random(), random());
+            if (!given.empty() && attempt == 0) {
+                m_path = folder + given;
+            } else if (!given.empty()) {
+                // Taken: the given name with a random part before ".tmp".
+                m_path = folder + given.substr(0, given.size() - 4) + (name + 8);
+            } else {
+                m_path = folder + name;
+            }
             m_fd = open(m_path.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
             if (m_fd < 0 && errno != EEXIST)
@@ -701,6 +716,14 @@ bool moveAcrossNow(const std::string& source, const std::string& target, CopyPro
 bool isUnsafeLeafName(const std::string& name)
 {
     return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos;
+}
+
+void setTemporaryName(const std::string& leaf)
+{
+    // Only a name that stays in its folder and ends as a temporary does.
+    const bool fits = leaf.size() > 4 && leaf.compare(leaf.size() - 4, 4, ".tmp") == 0
+                      && !isUnsafeLeafName(leaf);
+    temporaryLeaf() = fits ? leaf : std::string();
 }
 
 void setFileStepHook(std::function<void(FileStep)> hook)

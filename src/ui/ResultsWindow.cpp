@@ -45,7 +45,13 @@ ResultsWindow::ResultsWindow(QWidget* owner) : QDialog(owner)
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
     close->setObjectName(QStringLiteral("CloseButton"));
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
+    m_selectRest = new QPushButton(QStringLiteral("残りを選択し直す"), this);
+    m_selectRest->setObjectName(QStringLiteral("SelectRestButton"));
+    m_selectRest->setToolTip(
+        QStringLiteral("中止で処理しなかったファイルを、続きの番号で選択し直します"));
+    connect(m_selectRest, &QPushButton::clicked, this, &ResultsWindow::selectRestClicked);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_selectRest);
     buttons->addStretch();
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
@@ -72,6 +78,13 @@ void ResultsWindow::showReport(const core::RunReport& report, const QString& mom
         item->setToolTip(0, shown(problem.path));
         item->setToolTip(2, shown(problem.target));
     }
+    for (const std::string& name : report.rest.names) {
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(0, shown(name));
+        item->setText(1, QStringLiteral("中止のため未処理"));
+        item->setToolTip(0, shown(report.rest.folder + name));
+    }
+    m_selectRest->setVisible(!report.rest.names.empty());
     m_list->resizeColumnToContents(0);
     m_list->resizeColumnToContents(1);
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 namespace tarnvell::ui {
@@ -21,10 +22,16 @@ public:
     void showReport(const core::RunReport& report, const QString& moment = {});
     QTreeWidget* list() const { return m_list; }
     QLabel* summary() const { return m_summary; }
+    // 残りを選択: shown after a stopped run; asks to select what it never reached.
+    QPushButton* selectRestButton() const { return m_selectRest; }
+
+signals:
+    void selectRestClicked();
 
 private:
     QLabel* m_summary;
     QTreeWidget* m_list;
+    QPushButton* m_selectRest;
 };
 
 } // namespace tarnvell::ui

@@ -1,6 +1,7 @@
 #include "ui/RunSupport.h"
 
 #include "core/JobState.h"
+#include "core/Reconcile.h"
 #include "core/Undo.h"
 #include "platform/LocaleFormats.h"
 #include "ui/Renname1.h"
@@ -34,6 +35,16 @@ const char* whatWasDone(const core::RunReport& report)
     }
 }
 
+std::string startText(int64_t startedMs)
+{
+    if (startedMs <= 0)
+        return "開始時刻不明";
+    return QDateTime::fromMSecsSinceEpoch(startedMs)
+               .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+               .toStdString()
+        + " 開始";
+}
+
 } // namespace
 
 RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QString& journalPath)
@@ -57,8 +68,40 @@ RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QStrin
         m_form.runHandler([this] { undoClick(); });
     });
     connect(m_resultsAction, &QAction::triggered, this, [this] { resultsClick(); });
+    connect(m_results, &ResultsWindow::selectRestClicked, this, [this] {
+        m_form.runHandler([this] { selectRest(); });
+    });
     m_form.installEventFilter(this);
+    // A run that a kill or a crash cut short is settled with the disk first,
+    // so undo covers exactly what it did; the user hears of it once the
+    // window is up.
+    const std::vector<core::ReconciledRun> settled = core::reconcileInterruptedRuns(*m_journal);
     refreshUndo();
+    if (!settled.empty())
+        QTimer::singleShot(0, this, [this, settled] { tellOfInterruptedRun(settled.back()); });
+}
+
+void RunSupport::tellOfInterruptedRun(const core::ReconciledRun& run)
+{
+    std::string text = "前回の実行は途中で終わっています。\n" + startText(run.startedMs)
+        + "、フォルダー " + run.folder + "\n";
+    if (run.done > 0 && m_undoAction != nullptr && m_undoAction->isEnabled())
+        text += "行われた " + std::to_string(run.done)
+            + " 件は「ファイル→元に戻す」で元に戻せます。";
+    else
+        text += "元に戻すものはありません。";
+    if (!run.unclear.empty()) {
+        text += "\n状態を確かめられなかった " + std::to_string(run.unclear.size())
+            + " 件はそのままにしました（ファイル→実行結果）。";
+        core::RunReport report;
+        report.mode = run.mode;
+        report.total = static_cast<int32_t>(run.unclear.size());
+        report.failed = report.total;
+        report.problems = run.unclear;
+        m_lastReport = report;
+        m_results->showReport(report);
+    }
+    m_boxes.MessageDlg(text, platform::MsgKind::Information, platform::MsgButtons::Ok, 0);
 }
 
 RunSupport::~RunSupport()
@@ -96,7 +139,36 @@ void RunSupport::undoClick()
     if (running() || !m_journal->available()
         || core::undoState(*m_journal) != core::UndoState::Available)
         return;
-    runFinished(core::undoLastRun(*m_journal, m_progress));
+    // A copy run's undo deletes files: the user sees what and where first.
+    const std::optional<core::JournalRun> run = m_journal->lastRun();
+    if (!run || run->ops.empty())
+        return;
+    if (m_boxes.MessageDlg(core::undoQuestion(*run), platform::MsgKind::Confirmation,
+                           platform::MsgButtons::NoOk, 0)
+        == platform::MsgResult::No)
+        return;
+    runFinished(core::undoRun(*m_journal, *run, m_progress));
+}
+
+void RunSupport::selectRest()
+{
+    const core::RunReport::Rest rest = m_lastReport.rest;
+    if (rest.names.empty() || running())
+        return;
+    std::vector<std::string> paths;
+    paths.reserve(rest.names.size());
+    for (const std::string& name : rest.names)
+        paths.push_back(rest.folder + name);
+    // Selected as any selection is, then given the run's naming and order, so
+    // the next run goes on with the number where the stopped one ended.
+    m_form.selectGivenFiles(paths);
+    if (m_form.workingList().count() != static_cast<int>(rest.names.size()))
+        return;
+    m_form.workingList().replaceAll(rest.names);
+    m_form.setFirstLine(core::Field::NamePart, rest.namePart);
+    m_form.setFirstLine(core::Field::Extension, rest.extPart);
+    m_form.setFirstLine(core::Field::StartValue, std::to_string(rest.startValue));
+    m_results->hide();
 }
 
 void RunSupport::resultsClick()

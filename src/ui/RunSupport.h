@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Reconcile.h"
 #include "core/RunJournal.h"
 #include "core/RunRecorder.h"
 #include "core/RunReport.h"
@@ -32,6 +33,9 @@ public:
     void undoClick();
     // 実行結果: the results window.
     void resultsClick();
+    // The results window's 残りを選択し直す: selects what a stopped run never
+    // reached, with the run's naming and the number it would have gone on with.
+    void selectRest();
 
     bool running() const { return m_progress->running(); }
     QAction* undoAction() const { return m_undoAction; }
@@ -47,6 +51,7 @@ protected:
 
 private:
     void runFinished(const core::RunReport& report);
+    void tellOfInterruptedRun(const core::ReconciledRun& run);
     void refreshUndo();
 
     TForm1& m_form;

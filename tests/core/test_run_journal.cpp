@@ -483,7 +483,7 @@ TEST_F(Journal, StopHalfWayThroughAMoveAcrossFileSystems)
     EXPECT_EQ(view.list1.count(), 0);
 }
 
-TEST_F(Journal, UndoOfAStampedRenameSetsTheTimesBackUnlessTheFileChanged)
+TEST_F(Journal, UndoOfAStampedRenameSetsTheTimesBackAndLeavesAChangedFileAlone)
 {
     select(dir.folder(), {"a.txt", "b.txt"});
     const int64_t aBefore = mtimeNs(dir.path("a.txt"));
@@ -497,10 +497,14 @@ TEST_F(Journal, UndoOfAStampedRenameSetsTheTimesBackUnlessTheFileChanged)
 
     const RunReport undo = undoLastRun(*journal, nullptr);
     EXPECT_EQ(mtimeNs(dir.path("a.txt")), aBefore);
-    EXPECT_EQ(readFile(dir.path("b.txt")), "changed"); // renamed back all the same
-    ASSERT_EQ(undo.problems.size(), 1u);
+    // b, edited since, is listed and left under its new name and time.
+    EXPECT_EQ(readFile(dir.path("p0001.txt")), "changed");
+    EXPECT_FALSE(exists(dir.path("b.txt")));
+    ASSERT_EQ(undo.problems.size(), 2u);
     EXPECT_EQ(undo.problems[0].path, dir.path("p0001.txt"));
     EXPECT_EQ(undo.problems[0].reason, "タイムスタンプ: 実行後に変更されています");
+    EXPECT_EQ(undo.problems[1].path, dir.path("p0001.txt"));
+    EXPECT_EQ(undo.problems[1].reason, "実行後に変更されています");
 }
 
 TEST_F(Journal, ADeleteRunCannotBeTakenBack)
@@ -684,6 +688,200 @@ TEST_F(Journal, UndoOnAVolumeThatAnswersWronglyTakesBackEveryStep)
     EXPECT_EQ(readFile(faulty->path("c.txt")), "contents of c.txt");
     EXPECT_EQ(readFile(faulty->path("d.txt")), "contents of d.txt");
     EXPECT_FALSE(exists(faulty->path("p0000.txt")));
+}
+
+} // namespace
+
+namespace {
+
+// Undo after the files a run produced were edited, replaced, removed, or a new
+// file took a reused inode number: each is listed with its reason and left
+// exactly as it is; the untouched one goes back.
+TEST_F(Journal, UndoLeavesAloneWhatChangedSinceTheRun)
+{
+    select(dir.folder(), {"a.txt", "b.txt", "c.txt", "d.txt"});
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_EQ(report().done, 4);
+    writeFile(dir.path("p0000.txt"), "edited"); // a: same file, new contents
+    ASSERT_EQ(unlink(dir.path("p0001.txt").c_str()), 0); // b: another file now
+    dir.write("p0001.txt", "contents of b.txt");
+    ASSERT_EQ(unlink(dir.path("p0002.txt").c_str()), 0); // c: gone
+
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(undo.done, 1);
+    std::map<std::string, std::string> reasons;
+    for (const auto& problem : undo.problems)
+        reasons[problem.path] = problem.reason;
+    EXPECT_EQ(reasons, (std::map<std::string, std::string>{
+                           {dir.path("p0000.txt"), "実行後に変更されています"},
+                           {dir.path("p0001.txt"), "別のファイルに置き換えられています"},
+                           {dir.path("p0002.txt"), "ファイルが見つかりません"}}));
+    EXPECT_EQ(readFile(dir.path("p0000.txt")), "edited");
+    EXPECT_EQ(readFile(dir.path("p0001.txt")), "contents of b.txt");
+    EXPECT_FALSE(exists(dir.path("a.txt")));
+    EXPECT_FALSE(exists(dir.path("b.txt")));
+    EXPECT_EQ(readFile(dir.path("d.txt")), "contents of d.txt");
+}
+
+// ext4 gives a freed inode number to the next new file at once: a new file
+// with the very inode, length and time of the renamed one is still another
+// file, told by its birth time.
+TEST_F(Journal, ANewFileOnAReusedInodeNumberIsNotTakenBack)
+{
+    select(dir.folder(), {"a.txt"});
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_EQ(report().done, 1);
+    struct statx before {};
+    ASSERT_EQ(statx(AT_FDCWD, dir.path("p0000.txt").c_str(), 0, STATX_BASIC_STATS | STATX_BTIME,
+                    &before),
+              0);
+    if ((before.stx_mask & STATX_BTIME) == 0)
+        GTEST_SKIP() << "this file system keeps no birth times";
+    ASSERT_EQ(unlink(dir.path("p0000.txt").c_str()), 0);
+    // The birth time has nanoseconds: the next file is born later however fast.
+    bool reused = false;
+    for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+        writeFile(dir.path("p0000.txt"), "contents of a.txt"); // same length
+        struct stat now {};
+        ASSERT_EQ(lstat(dir.path("p0000.txt").c_str(), &now), 0);
+        reused = now.st_ino == before.stx_ino;
+        if (!reused) {
+            ASSERT_EQ(rename(dir.path("p0000.txt").c_str(),
+                             dir.path("held" + std::to_string(attempt)).c_str()),
+                      0);
+        }
+    }
+    if (!reused)
+        GTEST_SKIP() << "the file system gave the inode number to no new file";
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {before.stx_mtime.tv_sec, before.stx_mtime.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.path("p0000.txt").c_str(), times, 0), 0);
+
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(undo.done, 0);
+    ASSERT_EQ(undo.problems.size(), 1u);
+    EXPECT_EQ(undo.problems[0].reason, "別のファイルに置き換えられています");
+    EXPECT_TRUE(exists(dir.path("p0000.txt")));
+    EXPECT_FALSE(exists(dir.path("a.txt")));
+}
+
+// Two program windows share one journal: each takes back its own run, one
+// after the other and with runs that overlap; ids are never given twice.
+TEST_F(Journal, TwoWindowsEachTakeBackTheirOwnRun)
+{
+    for (const bool overlapping : {false, true}) {
+        SCOPED_TRACE(overlapping ? "overlapping" : "one after the other");
+        TempFolder first;
+        TempFolder second;
+        // The second window, with its own state, run and journal.
+        JobState otherState;
+        FakeMainView otherView(otherState);
+        BatchRun otherRun(otherState, otherView, otherView.naming, boxes, clock);
+        tarnvell::test::applyStartupDefaults(otherState, otherView);
+        otherState.ConfirmMode = 1;
+        otherView.setFirstLine(Field::NamePart, "q");
+        otherView.setFirstLine(Field::Extension, "txt");
+        RunJournal otherJournal(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+        otherJournal.setCommitInterval(0);
+        RunRecorder otherRecorder(&otherJournal);
+        otherRun.setObserver(&otherRecorder);
+        auto runOther = [&] {
+            for (const char* name : {"x.txt", "y.txt"}) {
+                writeFile(second.path(name), name);
+                otherView.list1.add(name);
+            }
+            otherState.SourceFolder = second.folder();
+            otherState.FileCount = otherView.list1.count();
+            otherState.Mode = tarnvell::core::ModeRename;
+            otherRun.execute();
+        };
+
+        select(first.folder(), {"a.txt", "b.txt", "c.txt"});
+        if (overlapping)
+            progress.onEntry = [&](int index) {
+                if (index == 1)
+                    runOther();
+            };
+        runIt(tarnvell::core::ModeRename);
+        progress.onEntry = {};
+        if (!overlapping)
+            runOther();
+        ASSERT_TRUE(exists(first.path("p0002.txt")));
+        ASSERT_TRUE(exists(second.path("q0001.txt")));
+
+        const RunReport mine = undoLastRun(*journal, nullptr);
+        EXPECT_EQ(mine.done, 3);
+        EXPECT_TRUE(exists(first.path("a.txt")) && exists(first.path("c.txt")));
+        EXPECT_TRUE(exists(second.path("q0000.txt")) && exists(second.path("q0001.txt")));
+        EXPECT_EQ(undoState(*journal), UndoState::Nothing);
+        const RunReport theirs = undoLastRun(otherJournal, nullptr);
+        EXPECT_EQ(theirs.done, 2);
+        EXPECT_EQ(readFile(second.path("x.txt")), "x.txt");
+        EXPECT_EQ(readFile(second.path("y.txt")), "y.txt");
+    }
+}
+
+TEST_F(Journal, RunIdsAreNeverGivenTwice)
+{
+    std::vector<int64_t> ids;
+    for (int round = 0; round < 3; ++round) {
+        openJournal(); // each as a new start
+        select(dir.folder(), {"a.txt"});
+        tarnvell::core::PlannedRun plan;
+        plan.mode = tarnvell::core::ModeRename;
+        ids.push_back(journal->beginRun(plan));
+        journal->endRun();
+    }
+    EXPECT_GT(ids[0], 0);
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_LT(ids[1], ids[2]);
+}
+
+// A journal that someone else could have written is never read: a step
+// planted there would move or remove the user's files on undo.
+TEST_F(Journal, AJournalOthersMayWriteIsRefused)
+{
+    const std::string folder = stateDir.path("tarnvell");
+    const std::string file = folder + "/journal.sqlite";
+    // A planted run: it would move the photo away on undo.
+    select(dir.folder(), {"photo.jpg"});
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_TRUE(exists(dir.path("p0000.txt")));
+    recorder.setJournal(nullptr);
+    journal.reset();
+
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<void()> repair;
+    } cases[] = {
+        {"folder writable by the group", [&] { chmod(folder.c_str(), 0770); },
+         [&] { chmod(folder.c_str(), 0700); }},
+        {"folder writable by all", [&] { chmod(folder.c_str(), 0707); },
+         [&] { chmod(folder.c_str(), 0700); }},
+        {"folder of another user", [&] { ASSERT_EQ(chown(folder.c_str(), 12345, 12345), 0); },
+         [&] { ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0); }},
+        {"file writable by all", [&] { chmod(file.c_str(), 0666); },
+         [&] { chmod(file.c_str(), 0600); }},
+        {"file of another user", [&] { ASSERT_EQ(chown(file.c_str(), 12345, 12345), 0); },
+         [&] { ASSERT_EQ(chown(file.c_str(), geteuid(), getegid()), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        RunJournal refused(QString::fromStdString(file));
+        int told = 0;
+        refused.setOnUnavailable([&told] { ++told; });
+        EXPECT_FALSE(refused.available());
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(undoState(refused), UndoState::Nothing);
+        EXPECT_EQ(undoLastRun(refused, nullptr).done, 0);
+        EXPECT_TRUE(exists(dir.path("p0000.txt")));
+        c.repair();
+    }
+    // Made private again, it is read again.
+    openJournal();
+    EXPECT_EQ(undoState(*journal), UndoState::Available);
 }
 
 } // namespace

@@ -409,8 +409,10 @@ TEST(FileOps, AKillMidCopyLeavesNoFileUnderTheFinalName)
         });
         EXPECT_EQ(status, -SIGKILL);
         EXPECT_FALSE(exists(target));
+        // Only the program's own temporary, visible and recognisable (a card
+        // shows dot-files too), which the next start removes with the journal.
         for (const std::string& name : namesIn(folder))
-            EXPECT_EQ(name.rfind(".tarnvell-", 0), 0u) << name;
+            EXPECT_EQ(name.rfind("tarnvell-", 0), 0u) << name;
     }
 }
 

@@ -4,19 +4,29 @@
 // the windows keep processing events; a selection and a sort of thousands of
 // files keep them alive too.
 #include "Form1Fixture.h"
+#include "doubles/FakeMainView.h"
+#include "doubles/FixedClock.h"
 #include "doubles/ScriptedOpenFileDialog.h"
 #include "ScreenshotDriver.h"
 #include "doubles/SlowFileSystem.h"
 #include "support/TestEnvironment.h"
+#include "support/TestMounts.h"
+
+#include "core/RunRecorder.h"
+#include "platform/FileOps.h"
 
 #include "ui/ProgressDisplay.h"
 #include "ui/ResultsWindow.h"
 #include "ui/RunSupport.h"
+#include "ui/dialogs/WidgetMessageBoxes.h"
+#include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
 #include "ui/controls/RadioGroup.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QMessageBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -28,6 +38,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <cstdlib>
@@ -159,6 +170,134 @@ TEST_F(RunSupportTest, ADamagedJournalIsToldOnceAndEveryRunGoesOn)
     EXPECT_EQ(boxes.shown()[0].text, "実行の記録を保存できないため、元に戻すことはできません。");
     EXPECT_EQ(boxes.shown()[1].text.rfind("名変失敗", 0), 0u);
     EXPECT_FALSE(support->undoAction()->isEnabled());
+}
+
+// Undo asks first, naming what it will do, to how many files, and the run's
+// folder and time; 中止 (No) leaves everything as it is.
+TEST_F(RunSupportTest, UndoAsksFirstWithTheCountsTheFolderAndTheTime)
+{
+    TempFolder dest;
+    selectFiles({"a.txt", "b.txt", "c.txt"});
+    form->CopyC2->trigger();
+    form->Edit1->setTextBytes(dest.folder()); // as the folder window gives it
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    ASSERT_TRUE(exists(dest.path("IMG_0002.txt")));
+    boxes.clear();
+
+    boxes.answer(MsgResult::No);
+    support->undoAction()->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const std::string question = boxes.shown()[0].text;
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Confirmation);
+    EXPECT_EQ(question.rfind("コピーした 3 個のファイルを削除します\n", 0), 0u) << question;
+    EXPECT_NE(question.find("フォルダー: " + files.folder()), std::string::npos) << question;
+    EXPECT_NE(question.find("コピー先: " + dest.folder()), std::string::npos) << question;
+    EXPECT_NE(question.find(QDate::currentDate().toString("yyyy/MM/dd").toStdString()),
+              std::string::npos)
+        << question;
+    EXPECT_TRUE(exists(dest.path("IMG_0000.txt")));
+    EXPECT_TRUE(support->undoAction()->isEnabled());
+
+    boxes.answer(MsgResult::Ok);
+    support->undoAction()->trigger();
+    EXPECT_FALSE(exists(dest.path("IMG_0000.txt")));
+    EXPECT_FALSE(exists(dest.path("IMG_0002.txt")));
+    EXPECT_TRUE(exists(files.path("a.txt")));
+}
+
+// The program killed half way through a rename: the next start tells once that
+// the last run did not finish, and undo takes back exactly what it did.
+TEST_F(RunSupportTest, AfterAKillTheNextStartTellsOnceAndOffersUndo)
+{
+    selectFiles({"a.txt", "b.txt", "c.txt", "d.txt"});
+    const int status = runInChild([&] {
+        makeSupport(); // the program that will be killed
+        support->journal().setCommitInterval(60000); // every mark lost
+        // Killed as the third entry starts: two files have their new names.
+        struct Killer : core::RunProgress {
+            void started(bool, int32_t) override {}
+            void entry(int32_t index, const std::string&) override
+            {
+                if (index == 2)
+                    ::kill(::getpid(), SIGKILL);
+            }
+            void bytes(int64_t, int64_t) override {}
+            bool stopRequested() override { return false; }
+            void ended() override {}
+        } killer;
+        core::RunRecorder recorder(&support->journal(), &killer);
+        form->batchRun().setObserver(&recorder);
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        return 0;
+    });
+    ASSERT_EQ(status, -SIGKILL);
+    ASSERT_TRUE(exists(files.path("IMG_0001.txt")));
+    ASSERT_TRUE(exists(files.path("c.txt")));
+
+    boxes.clear();
+    makeSupport(); // the next start
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Information);
+    const std::string notice = boxes.shown()[0].text;
+    EXPECT_EQ(notice.rfind("前回の実行は途中で終わっています。\n", 0), 0u) << notice;
+    EXPECT_NE(notice.find(files.folder()), std::string::npos) << notice;
+    EXPECT_NE(notice.find("行われた 2 件は「ファイル→元に戻す」で元に戻せます。"), std::string::npos)
+        << notice;
+    ASSERT_TRUE(support->undoAction()->isEnabled());
+    makeSupport(); // told once: a later start says nothing
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    support->undoAction()->trigger();
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        EXPECT_EQ(readFile(files.path(name)), name);
+    EXPECT_FALSE(exists(files.path("IMG_0000.txt")));
+}
+
+// 中止 part way: the results window lists what was never reached and selects
+// it again with the run's naming, so the next run goes on with the number
+// where the stopped one ended.
+TEST_F(RunSupportTest, AfterAStopTheRestIsListedAndSelectedAgainToGoOnNumbering)
+{
+    TempFolder dest;
+    selectFiles({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
+    form->CopyC2->trigger();
+    form->Edit1->setTextBytes(dest.folder()); // as the folder window gives it
+    form->setFirstLine(core::Field::StartValue, "10");
+    form->setFirstLine(core::Field::Step, "5");
+    // 中止 while the third file is being copied: its copy is abandoned.
+    int chunks = 0;
+    platform::setFileStepHook([&](platform::FileStep step) {
+        if (step == platform::FileStep::CopyChunkWritten && ++chunks == 3)
+            support->progress().requestStop();
+    });
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    platform::setFileStepHook({});
+    ASSERT_TRUE(exists(dest.path("IMG_0015.txt")));
+    ASSERT_FALSE(exists(dest.path("IMG_0020.txt")));
+    ASSERT_EQ(form->ListBox1->entries().count(), 0);
+
+    support->resultsAction()->trigger();
+    QTreeWidget* list = support->results().list();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "c.txt");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "中止のため未処理");
+    EXPECT_EQ(list->topLevelItem(2)->text(0), "e.txt");
+    ASSERT_TRUE(support->results().selectRestButton()->isVisible());
+    form->setFirstLine(core::Field::NamePart, "other");
+    QTest::mouseClick(support->results().selectRestButton(), Qt::LeftButton);
+
+    EXPECT_EQ(form->ListBox1->entries().items(),
+              (std::vector<std::string>{"c.txt", "d.txt", "e.txt"}));
+    EXPECT_EQ(state().FileCount, 3);
+    EXPECT_EQ(state().StartValue, 20);
+    EXPECT_EQ(state().NamePart, "IMG_");
+    EXPECT_FALSE(support->results().isVisible());
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    for (const char* name : {"IMG_0020.txt", "IMG_0025.txt", "IMG_0030.txt"})
+        EXPECT_TRUE(exists(dest.path(name))) << name;
+    EXPECT_EQ(readFile(dest.path("IMG_0030.txt")), "e.txt");
 }
 
 std::vector<std::string> manyNames(int count)
@@ -412,6 +551,105 @@ TEST_F(RunSupportTest, DISABLED_RunScreenshots)
     support->resultsAction()->trigger();
     support->results().move(120, 200);
     EXPECT_TRUE(saveScreen((dir + "screenshot-results-window.png").c_str()));
+}
+
+// Not a check: pictures of the undo question, the notice at the start after a
+// kill, and the results window after 中止, with the program's real message
+// boxes. Run by hand under Xvfb:
+//   TARNVELL_SCREENSHOT_DIR=build QT_QPA_PLATFORM=xcb build/tests/tarnvell_ui_tests
+//     --gtest_also_run_disabled_tests --gtest_filter='*JournalScreenshots*'
+TEST_F(RunSupportTest, DISABLED_JournalScreenshots)
+{
+    const char* folder = std::getenv("TARNVELL_SCREENSHOT_DIR");
+    if (!folder)
+        GTEST_SKIP() << "TARNVELL_SCREENSHOT_DIR names the folder for the pictures";
+    const std::string dir = std::string(folder) + "/";
+    form->move(10, 10);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    platform::WidgetMessageBoxes real(QStringLiteral("Tarnvell"));
+    // Pictures the box open on the screen, then answers it.
+    auto shootBox = [&](const std::string& name, bool accept) {
+        QTimer::singleShot(300, [&, name, accept] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->move(180, 160);
+            EXPECT_TRUE(saveScreen((dir + name).c_str()));
+            for (QAbstractButton* button : box->buttons())
+                if ((box->buttonRole(button) == QMessageBox::AcceptRole) == accept)
+                    button->click();
+        });
+    };
+
+    // The start after a kill in the middle of a rename of 12 files.
+    selectFiles(manyNames(12));
+    // The killed program is a child that makes no request to the X server
+    // it shares with the test: the run alone, without windows.
+    const std::vector<std::string> twelve = manyNames(12);
+    const int status = runInChild([&] {
+        core::JobState jobState;
+        FakeMainView view(jobState);
+        platform::ScriptedMessageBoxes quiet;
+        FixedClock childClock(QDateTime::currentDateTime());
+        core::BatchRun run(jobState, view, view.naming, quiet, childClock);
+        applyStartupDefaults(jobState, view);
+        jobState.ConfirmMode = 1;
+        view.setFirstLine(core::Field::NamePart, "IMG_");
+        view.setFirstLine(core::Field::Extension, "txt");
+        for (const std::string& name : twelve)
+            view.list1.add(name);
+        jobState.SourceFolder = files.folder();
+        jobState.FileCount = view.list1.count();
+        jobState.Mode = core::ModeRename;
+        core::RunJournal journal(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+        journal.setCommitInterval(60000);
+        struct Killer : core::RunProgress {
+            void started(bool, int32_t) override {}
+            void entry(int32_t index, const std::string&) override
+            {
+                if (index == 7)
+                    ::kill(::getpid(), SIGKILL);
+            }
+            void bytes(int64_t, int64_t) override {}
+            bool stopRequested() override { return false; }
+            void ended() override {}
+        } killer;
+        core::RunRecorder recorder(&journal, &killer);
+        run.setObserver(&recorder);
+        run.execute();
+        return 0;
+    });
+    ASSERT_EQ(status, -SIGKILL);
+    support.reset();
+    shootBox("screenshot-start-after-kill.png", true);
+    support = std::make_unique<ui::RunSupport>(
+        *form, real, QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+    QTest::qWait(1500);
+
+    // The undo question of that run (answered いいえ), then of a copy run.
+    shootBox("screenshot-undo-question.png", false);
+    support->undoAction()->trigger();
+    QTest::qWait(500);
+
+    // 中止 during a copy, then the results window.
+    TempFolder dest;
+    selectFiles(manyNames(40));
+    form->CopyC2->trigger();
+    form->Edit1->setTextBytes(dest.folder()); // as the folder window gives it
+    int chunks = 0;
+    platform::setFileStepHook([&](platform::FileStep step) {
+        if (step == platform::FileStep::CopyChunkWritten && ++chunks == 15)
+            support->progress().requestStop();
+    });
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    platform::setFileStepHook({});
+    support->resultsAction()->trigger();
+    support->results().move(120, 200);
+    EXPECT_TRUE(saveScreen((dir + "screenshot-results-after-stop.png").c_str()));
+    support->results().hide();
+    shootBox("screenshot-undo-question-copy.png", false);
+    support->undoAction()->trigger();
+    QTest::qWait(500);
 }
 
 // Not a check: a picture of the window during a selection of 100,000 files,

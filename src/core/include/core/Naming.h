@@ -12,6 +12,10 @@ namespace tarnvell::core {
 // the name part before or after the number.
 std::string composeTargetName(const JobState& state, bool nameBeforeNumber);
 
+// The number part for a running number: zero-padded to Digits, its last
+// Digits characters.
+std::string numberPartFor(const JobState& state, int32_t number);
+
 // The target name rule and what each change of a naming setting does. Each one
 // copies what its field shows into the job state and, where the setting affects
 // the name, rebuilds the target name shown for the first entry. A number text

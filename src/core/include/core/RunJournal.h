@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PlannedRun.h"
 #include "platform/FileIdentity.h"
 
 #include <QElapsedTimer>
@@ -14,35 +15,71 @@
 
 class QSqlQuery;
 
+namespace tarnvell::platform {
+class InstanceMark;
+}
+
 namespace tarnvell::core {
 
 // One completed step of a run, as the journal keeps it.
 struct JournalOp {
-    enum Kind : int32_t { Rename = 1, Copy = 2, Move = 3, Delete = 4, Stamp = 5 };
+    enum Kind : int32_t {
+        Rename = 1,
+        Copy = 2,
+        Move = 3,
+        Delete = 4,
+        Stamp = 5,
+        // A move across file systems whose copy is in place while its source
+        // still is too; a Move step of the same entry follows when the source
+        // is gone.
+        Placed = 6,
+    };
 
     int64_t seq = 0;
     Kind kind = Rename;
+    int32_t entry = -1; // the entry of the plan; -1 in journals from before plans
     std::string source; // where the file was (Stamp: the stamped file)
-    std::string target; // where it is now (Copy: the copy; Delete, Stamp: empty)
+    std::string target; // where it is now (Copy, Placed: the copy; Delete, Stamp: empty)
     // The file at target (Stamp: at source) right after the step.
     platform::FileIdentity identity;
     int64_t oldMtimeNs = 0; // Stamp: the time it had before
 };
 
-// The last run's steps not yet taken back, newest first.
+// A run that may be taken back: its steps not yet taken back, newest first.
 struct JournalRun {
     int64_t id = 0;
     int32_t mode = 0;
+    int64_t startedMs = 0;    // when it began (ms since the epoch); 0 unknown
+    std::string folder;       // the folder of its files
+    bool interrupted = false; // it never ended: the program was killed or crashed
     std::vector<JournalOp> ops;
 };
 
-// The record of each run's completed steps, kept in a SQLite database (WAL) so
-// the last run can be taken back, also after the program was killed. Steps are
-// gathered as they complete and committed together, one row per group, a few
-// milliseconds apart: a step then costs a small fraction of the system call it
-// records, and a kill can lose at most the steps of the last group. Any failure
-// (a damaged or locked file, a full disk) makes the journal unavailable for the
-// rest of the session; the run it belongs to goes on regardless.
+// A run left unfinished by an instance that is gone, with its plan and the
+// steps marked done (taken back or not).
+struct InterruptedRun {
+    int64_t id = 0;
+    int32_t mode = 0;
+    int32_t stampMode = 0;
+    int64_t startedMs = 0;
+    std::string folder;
+    std::vector<PlannedStep> plan;
+    std::vector<JournalOp> marked;
+};
+
+// The record of each run, kept in a SQLite database (WAL) so the last run can
+// be taken back, also after the program was killed. Before the first file of
+// a run is touched its plan (every entry's source, target, the identity of its
+// source and what it may leave behind) is committed in one transaction; steps
+// completed are then marked in groups a few milliseconds apart, so a step costs
+// a small fraction of the system call it records. A kill can lose the marks of
+// the last group, never the plan: the next start compares the plan with the
+// disk. Several program instances share the journal; each run belongs to the
+// instance that made it, and only a run whose instance is gone may be taken
+// back by another. The journal is read only when it and its folder belong to
+// the user alone. Any failure (a damaged or locked file, a full disk, a folder
+// others may write) makes the journal unavailable for the rest of the session;
+// the run it belongs to goes on regardless.
 class RunJournal {
 public:
     // $XDG_STATE_HOME/tarnvell/journal.sqlite, by default under ~/.local/state.
@@ -60,25 +97,48 @@ public:
     // each step on its own.
     void setCommitInterval(int milliseconds) { m_commitIntervalMs = milliseconds; }
 
-    // Starts the record of a new run; earlier runs are forgotten.
-    void beginRun(int32_t mode);
-    // One completed step, as a JournalOp holds it (none is built: a run
-    // records one per file).
-    void record(JournalOp::Kind kind, const std::string& source, const std::string& target,
-                const platform::FileIdentity& identity, int64_t oldMtimeNs = 0);
+    // Writes the plan of a new run ahead of it, in one transaction that
+    // reaches the disk; returns the run's id (unique for the life of the
+    // journal), 0 when the journal cannot keep it. This instance's earlier
+    // runs and those of instances that are gone are forgotten.
+    int64_t beginRun(const PlannedRun& plan);
+    // One completed step (none is built: a run records one per file).
+    void record(JournalOp::Kind kind, int32_t entry, const std::string& source,
+                const std::string& target, const platform::FileIdentity& identity,
+                int64_t oldMtimeNs = 0);
     // Commits what is pending (before a pause, at the end).
     void flush();
     void endRun();
 
+    // The run this instance may take back: its own last run, or when it has
+    // made none, the last run of an instance that is gone.
     std::optional<JournalRun> lastRun();
+    // Whether lastRun() has steps left, and its mode; known without reading
+    // the steps back right after this instance's own run.
+    struct Glance {
+        int32_t mode = 0;
+        bool hasSteps = false;
+    };
+    std::optional<Glance> glance();
     void markUndone(int64_t run, int64_t seq);
+
+    // Runs of instances that are gone which never ended, taken over by this
+    // instance (no other instance reconciles them too).
+    std::vector<InterruptedRun> takeInterruptedRuns();
+    // The steps found done on the disk for a taken-over run, and that it is
+    // settled now.
+    void settleInterruptedRun(int64_t run, const std::vector<JournalOp>& found);
 
 private:
     bool exec(const QString& statement);
     bool check(QSqlQuery& query, bool ok);
     void fail();
     void commitIfDue();
+    std::optional<JournalRun> readRun(int64_t id, bool onlyLeft);
+    bool instanceRunning(const std::string& token) const;
 
+    std::string m_folder;
+    std::unique_ptr<platform::InstanceMark> m_instance;
     QString m_connection;
     bool m_available = false;
     bool m_notified = false;
@@ -87,6 +147,12 @@ private:
     QElapsedTimer m_sinceCommit;
     int64_t m_run = 0;
     int64_t m_nextSeq = 0;
+    // This instance's last run and what is known of it without reading it.
+    int64_t m_ownRun = 0;
+    int32_t m_ownMode = 0;
+    int64_t m_ownSteps = 0;
+    int64_t m_ownUndone = 0;
+    bool m_ownKnown = false;
     // Steps and taken-back marks gathered since the last commit.
     int64_t m_pendingFirst = 0;
     std::string m_pendingSteps;

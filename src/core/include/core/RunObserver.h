@@ -9,6 +9,8 @@ class CopyProgress;
 
 namespace tarnvell::core {
 
+struct PlannedRun;
+
 // Told of each step of a run as it happens, after the run's questions have
 // been answered. The run asks it between entries (and a copy between chunks)
 // whether the user has asked to stop.
@@ -16,14 +18,20 @@ class RunObserver {
 public:
     virtual ~RunObserver() = default;
 
-    // stamping: each file done will also have its time stamp set.
-    virtual void runStarted(int32_t mode, int32_t count, bool stamping) = 0;
+    // The run's plan, before any file is touched (it lives until runEnded).
+    // Returns the run's id in the journal, 0 for none; it names the run's
+    // temporaries.
+    virtual int64_t runStarted(const PlannedRun& plan) = 0;
     virtual void entryStarted(int32_t index, const std::string& source) = 0;
     // The per-file question was answered No.
     virtual void entrySkipped(int32_t index, const std::string& source) = 0;
     // target is empty for a deletion.
     virtual void entryDone(int32_t index, const std::string& source,
                            const std::string& target) = 0;
+    // A move across file systems has its copy in place; its source goes
+    // later (entryDone) or stays (entryFailed).
+    virtual void entryPlaced(int32_t index, const std::string& source,
+                             const std::string& target) = 0;
     virtual void entryFailed(int32_t index, const std::string& source, const std::string& target,
                              int error) = 0;
     virtual void stampDone(const std::string& path) = 0;

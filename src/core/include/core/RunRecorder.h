@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PlannedRun.h"
 #include "core/RunJournal.h"
 #include "core/RunObserver.h"
 #include "core/RunProgress.h"
@@ -7,6 +8,7 @@
 #include "platform/CopyProgress.h"
 
 #include <functional>
+#include <vector>
 
 namespace tarnvell::core {
 
@@ -28,10 +30,11 @@ public:
     }
     const RunReport& report() const { return m_report; }
 
-    void runStarted(int32_t mode, int32_t count, bool stamping) override;
+    int64_t runStarted(const PlannedRun& plan) override;
     void entryStarted(int32_t index, const std::string& source) override;
     void entrySkipped(int32_t index, const std::string& source) override;
     void entryDone(int32_t index, const std::string& source, const std::string& target) override;
+    void entryPlaced(int32_t index, const std::string& source, const std::string& target) override;
     void entryFailed(int32_t index, const std::string& source, const std::string& target,
                      int error) override;
     void stampDone(const std::string& path) override;
@@ -49,7 +52,12 @@ private:
     RunProgress* m_progress;
     std::function<void(const RunReport&)> m_onEnded;
     RunReport m_report;
+    const PlannedRun* m_plan = nullptr;
+    // Entries the run has reached (done, failed, skipped or waiting).
+    std::vector<bool> m_reached;
+    void reached(int32_t index);
     bool m_stamping = false;
+    int32_t m_lastEntry = -1;
     std::string m_lastPath;
     platform::FileIdentity m_lastIdentity;
 };

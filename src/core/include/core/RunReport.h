@@ -23,6 +23,16 @@ struct RunReport {
     bool stopped = false;
     // Failed entries, and for an undo what could not be taken back.
     std::vector<Problem> problems;
+    // What a stopped run never reached, in list order, with what selecting it
+    // again needs so the numbering goes on where it stopped.
+    struct Rest {
+        std::string folder;
+        std::vector<std::string> names;
+        std::string namePart;
+        std::string extPart;
+        int32_t startValue = 0; // the number the first of them would have had
+    };
+    Rest rest;
 
     // The one-line summary shown in the main window; pointing to the results
     // window where there is more to read.

@@ -128,6 +128,13 @@ bool isUnsafeLeafName(const std::string& name);
 // else that is not a regular file).
 int OpenRegularFileForReading(const std::string& path);
 
+// The name the next copies' temporaries get where the file system cannot
+// write a file without a name (FAT, exFAT): a plain ASCII name in the target's
+// folder, for example "tarnvell-12-3.tmp". Empty: "tarnvell-" with a random
+// part. Never hidden: a card shows dot-files in a camera or on another system,
+// so a temporary a kill leaves must be recognisably this program's.
+void setTemporaryName(const std::string& leaf);
+
 // Test seam: the points between the steps of the file operations where another
 // program could act. A test sets a hook to act exactly there (create a file at
 // the target, replace the source, end the process). Not for program use.

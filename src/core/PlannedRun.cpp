@@ -1,0 +1,110 @@
+#include "core/PlannedRun.h"
+
+#include "core/JobState.h"
+#include "core/Naming.h"
+#include "core/WorkingList.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnvell::core {
+
+bool PlannedRun::stamping() const
+{
+    return mode != ModeDelete && stampMode > StampUnchanged;
+}
+
+namespace {
+
+// A folder opened for the time of the planning, so each name is looked up in
+// it alone.
+class OpenFolder {
+public:
+    explicit OpenFolder(const std::string& path)
+        : m_fd(open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~OpenFolder()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+PlannedRun planRun(const JobState& state, const WorkingList& list, bool nameBeforeNumber)
+{
+    PlannedRun plan;
+    plan.mode = state.Mode;
+    plan.stampMode = state.StampMode;
+    plan.sourceFolder = state.SourceFolder;
+    plan.namePart = state.NamePart;
+    plan.extPart = state.ExtPart;
+    plan.startValue = state.StartValue;
+    plan.stepValue = state.StepValue;
+    const int32_t mode = state.Mode;
+    const int32_t count = state.FileCount;
+    const std::string& targetFolder = mode == ModeRename ? state.SourceFolder : state.DestFolder;
+    const bool hasTarget = mode == ModeRename || mode == ModeCopy || mode == ModeMove;
+
+    uint8_t folderMarks = 0;
+    uint64_t targetDevice = 0;
+    if (hasTarget) {
+        struct stat info {};
+        if (stat(targetFolder.empty() ? "." : targetFolder.c_str(), &info) == 0)
+            targetDevice = info.st_dev;
+        if (!platform::renamesKeepInodes(targetFolder.empty() ? "." : targetFolder))
+            folderMarks |= PlannedStep::RenumbersInodes | PlannedStep::MayLeavePlaceholder;
+    }
+
+    OpenFolder sources(state.SourceFolder);
+    JobState naming = state;
+    int32_t number = state.StartValue;
+    plan.steps.resize(static_cast<size_t>(count > 0 ? count : 0));
+    for (int32_t i = 0; i < count; ++i) {
+        PlannedStep& step = plan.steps[static_cast<size_t>(i)];
+        step.entry = i;
+        const std::string& leaf = list.items()[static_cast<size_t>(i)];
+        step.source = state.SourceFolder + leaf;
+        step.sourceIdentity = platform::identifyFileAt(sources.fd(), leaf);
+        if (!hasTarget)
+            continue;
+        naming.NumberPart = numberPartFor(state, number);
+        number = static_cast<int32_t>(static_cast<uint32_t>(number)
+                                      + static_cast<uint32_t>(state.StepValue));
+        step.target = targetFolder + composeTargetName(naming, nameBeforeNumber);
+        step.marks = folderMarks;
+        const bool across = step.sourceIdentity.exists && targetDevice != 0
+            && step.sourceIdentity.device != targetDevice;
+        if (across)
+            step.marks |= PlannedStep::AcrossFileSystems;
+        if (mode == ModeCopy || (mode == ModeMove && across))
+            step.marks |= PlannedStep::MayLeaveTemporary;
+        // Only where a kill can leave an empty file under the target name is it
+        // worth a look whether the name was taken before.
+        struct stat taken {};
+        if ((step.marks & PlannedStep::MayLeavePlaceholder) != 0
+            && lstat(step.target.c_str(), &taken) == 0)
+            step.marks |= PlannedStep::TargetTaken;
+    }
+    return plan;
+}
+
+std::string temporaryName(int64_t run, int32_t entry)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "tarnvell-%lld-%d.tmp", static_cast<long long>(run),
+                  static_cast<int>(entry));
+    return name;
+}
+
+} // namespace tarnvell::core
