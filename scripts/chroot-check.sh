@@ -15,13 +15,14 @@ deb=${1:-$(ls -t build/tarnvell_*.deb 2>/dev/null | head -n 1)}
 [ -n "$deb" ] && [ -f "$deb" ] || { echo "no package: run scripts/package.sh first" >&2; exit 1; }
 mirror=${MIRROR:-http://deb.debian.org/debian}
 root=$(mktemp -d /var/tmp/tarnvell-chroot.XXXXXX)
+chmod 755 "$root" # the chroot's "/" must be open to its users
 command -v debootstrap >/dev/null || { echo "debootstrap is not installed" >&2; exit 1; }
 
 cleanup() {
   for m in dev/pts dev proc sys; do umount "$root/$m" 2>/dev/null || true; done
   rm -rf --one-file-system "$root"
 }
-trap cleanup EXIT
+trap 'status=$?; cleanup; exit $status' EXIT
 step() { printf '\n== %s\n' "$*"; }
 fail() { printf 'FAILED: %s\n' "$*"; exit 1; }
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
