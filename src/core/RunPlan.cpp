@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <unordered_set>
@@ -142,6 +143,7 @@ RunPlan RunPlan::make(const JobState& state, bool nameBeforeNumber,
 {
     RunPlan plan;
     plan.m_mode = state.Mode;
+    plan.m_caseBlind = folders.caseBlind();
     const auto n = static_cast<int32_t>(entries.size());
     plan.m_entries.resize(entries.size());
     for (int32_t i = 0; i < n; ++i) {
@@ -351,6 +353,103 @@ void RunPlan::tally()
 int32_t RunPlan::failures() const
 {
     return size() - count(PlanOutcome::Done) - count(PlanOutcome::SameName);
+}
+
+namespace {
+
+// "N 件は…ため失敗します" for each reason.
+const char* failureClause(PlanOutcome outcome)
+{
+    switch (outcome) {
+    case PlanOutcome::TakenOutside:
+        return "同名のファイルが既にある";
+    case PlanOutcome::TakenByEarlier:
+        return "番号が重なる";
+    case PlanOutcome::HeldByLater:
+        return "後の項目がまだその名前を使っている";
+    case PlanOutcome::HeldByStaying:
+        return "名前の変わらないファイルがその名前を使っている";
+    case PlanOutcome::UnusableName:
+        return "名前として使えない";
+    case PlanOutcome::SourceMissing:
+        return "ファイルが見つからない";
+    case PlanOutcome::Done:
+    case PlanOutcome::SameName:
+        break;
+    }
+    return "";
+}
+
+std::string digitsNote(PlanOutcome outcome, int32_t digits)
+{
+    if (outcome != PlanOutcome::TakenByEarlier)
+        return {};
+    return "（桁数 " + std::to_string(digits) + "）";
+}
+
+} // namespace
+
+std::string outcomeText(PlanOutcome outcome, int32_t digits)
+{
+    switch (outcome) {
+    case PlanOutcome::Done:
+        return "実行します";
+    case PlanOutcome::SameName:
+        return "同じ名前です（変わりません）";
+    case PlanOutcome::TakenOutside:
+        return "同名のファイルが既にあります";
+    case PlanOutcome::TakenByEarlier:
+        return "番号が重なります" + digitsNote(outcome, digits);
+    case PlanOutcome::HeldByLater:
+        return "後の項目がまだ使っている名前です";
+    case PlanOutcome::HeldByStaying:
+        return "名前の変わらないファイルが使っている名前です";
+    case PlanOutcome::UnusableName:
+        return "名前として使えません";
+    case PlanOutcome::SourceMissing:
+        return "ファイルが見つかりません";
+    }
+    return {};
+}
+
+std::string noticeText(const RunPlan& plan, const std::vector<std::string>& entries, int32_t digits,
+                       const RunPlan* throughTemporaries)
+{
+    constexpr size_t kReasonsShown = 4;
+    constexpr int32_t kExamplesShown = 3;
+    std::string text = "実行すると " + std::to_string(plan.failures()) + " 件が失敗します（全 "
+                       + std::to_string(plan.size()) + " 件）。\n";
+    std::vector<PlanOutcome> reasons;
+    for (size_t k = 0; k < kPlanOutcomeCount; ++k) {
+        const auto outcome = static_cast<PlanOutcome>(k);
+        if (isFailure(outcome) && plan.count(outcome) > 0)
+            reasons.push_back(outcome);
+    }
+    std::stable_sort(reasons.begin(), reasons.end(),
+                     [&](PlanOutcome a, PlanOutcome b) { return plan.count(a) > plan.count(b); });
+    for (size_t k = 0; k < reasons.size() && k < kReasonsShown; ++k) {
+        text += std::to_string(plan.count(reasons[k])) + " 件は" + failureClause(reasons[k])
+                + "ため失敗します" + digitsNote(reasons[k], digits) + "\n";
+    }
+    text += "\n";
+    int32_t shown = 0;
+    for (int32_t i = 0; i < plan.size() && shown < kExamplesShown; ++i) {
+        const PlanEntry& entry = plan.entry(i);
+        if (!isFailure(entry.outcome))
+            continue;
+        text += entries[static_cast<size_t>(i)];
+        if (!entry.target.empty())
+            text += " → " + entry.target;
+        text += "（" + outcomeText(entry.outcome, digits) + "）\n";
+        ++shown;
+    }
+    if (plan.failures() > shown)
+        text += "…\n";
+    if (throughTemporaries != nullptr) {
+        text += "\n一時的な名前を経由して実行すると、失敗は "
+                + std::to_string(throughTemporaries->failures()) + " 件になります。\n";
+    }
+    return text + "\nこのまま実行しますか？";
 }
 
 std::string temporaryNameFor(int32_t entry, const std::string& runTag)

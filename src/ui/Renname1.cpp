@@ -67,6 +67,7 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(m_windowFont);
     createControls();
+    m_batchRun.setNoticeBeforeRun(true);
     ListBox1->entries().setKeepAlive([this] { m_busy.tick(); });
     ListBox2->entries().setKeepAlive([this] { m_busy.tick(); });
     createMenu();
@@ -404,6 +405,14 @@ platform::MsgResult TForm1::RunBoxes::MessageDlg(const std::string& text, platfo
 {
     m_form.Memo8->flushDeferred();
     return m_boxes.MessageDlg(text, kind, buttons, helpContext);
+}
+
+int TForm1::RunBoxes::MessageChoice(const std::string& text, platform::MsgKind kind,
+                                    const std::vector<std::string>& buttons, int defaultIndex,
+                                    int escapeIndex)
+{
+    m_form.Memo8->flushDeferred();
+    return m_boxes.MessageChoice(text, kind, buttons, defaultIndex, escapeIndex);
 }
 
 void TForm1::RunBoxes::ShowMessage(const std::string& text)

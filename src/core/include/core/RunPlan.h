@@ -100,6 +100,8 @@ public:
 
     int32_t mode() const { return m_mode; }
     PlanWay way() const { return m_way; }
+    // Names that differ only in ASCII case name one file in the target folder.
+    bool caseBlind() const { return m_caseBlind; }
     int32_t size() const { return static_cast<int32_t>(m_entries.size()); }
     const PlanEntry& entry(int32_t index) const { return m_entries[static_cast<size_t>(index)]; }
     const std::vector<PlanEntry>& entries() const { return m_entries; }
@@ -118,11 +120,22 @@ private:
 
     int32_t m_mode = 0;
     PlanWay m_way = PlanWay::AsSpecified;
+    bool m_caseBlind = false;
     std::vector<PlanEntry> m_entries;
     std::array<int32_t, kPlanOutcomeCount> m_counts{};
     int32_t m_extensionChanges = 0;
     int32_t m_temporaries = 0;
 };
+
+// The outcome in the user's words (the plan window's column, the notice's examples).
+std::string outcomeText(PlanOutcome outcome, int32_t digits);
+
+// What the user reads before a run whose plan predicts failures: how many,
+// and why, for the most frequent reasons and the first few entries.
+// throughTemporaries: the plan of the same run through temporary names, when
+// it would fail less.
+std::string noticeText(const RunPlan& plan, const std::vector<std::string>& entries, int32_t digits,
+                       const RunPlan* throughTemporaries);
 
 // The name a file of a run through temporaries has between its two renames:
 // hidden, recognisably the program's, and free in the folder.
