@@ -299,6 +299,8 @@ void BatchRun::execute()
                         observed->entrySkipped(i, sources[s]);
                 } else if (earlyError[s] != 0) {
                     finishEntry(i, sources[s], sources[s], target, false, earlyError[s]);
+                } else if (m_plan.entry(i).outcome == PlanOutcome::SourceMissing) {
+                    finishEntry(i, sources[s], sources[s], target, false, ENOENT);
                 } else {
                     const std::string from = temporaries[s].empty() ? sources[s] : temporaries[s];
                     errno = 0;
@@ -418,8 +420,13 @@ void BatchRun::execute()
         }
 
         errno = 0;
-        const Outcome outcome = performOperation(
-            mode, targetName, source, target, observed ? observed->copyProgress() : nullptr, moves);
+        // A file gone when the run began is not looked for again: an earlier
+        // entry may have given its name to another file of the run since.
+        const Outcome outcome =
+            m_plan.entry(i).outcome == PlanOutcome::SourceMissing
+                ? (errno = ENOENT, Outcome::Failed)
+                : performOperation(mode, targetName, source, target,
+                                   observed ? observed->copyProgress() : nullptr, moves);
         const int error = errno;
         if (outcome == Outcome::Waiting) {
             waitingEntries.push_back(i);

@@ -204,7 +204,8 @@ void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::stri
             entry.outcome = PlanOutcome::TakenOutside;
             continue;
         }
-        if (holder >= 0 && holder != i && !left[static_cast<size_t>(holder)]) {
+        // A copy never replaces a file, not even the one it is copied from.
+        if (holder >= 0 && (holder != i || !leave) && !left[static_cast<size_t>(holder)]) {
             entry.outcome =
                 leave && holder > i ? PlanOutcome::HeldByLater : PlanOutcome::HeldByStaying;
             entry.other = holder;
