@@ -4,6 +4,11 @@
 # Idempotent and non-interactive; run as root or with sudo available.
 set -eu
 
+# libfuse3-dev builds the tests' fault-injecting file system. Run as root (as the
+# tests are) it mounts and unmounts without fusermount3, so the fuse3 package,
+# which would take the place of the fuse package fusefat and exfat-fuse use, is
+# not installed.
+
 PACKAGES="
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6sql6-sqlite
@@ -15,6 +20,7 @@ PACKAGES="
   qt6-translations-l10n
   desktop-file-utils appstream
   fusefat exfat-fuse dosfstools exfatprogs util-linux
+  libfuse3-dev
 "
 if [ "${1:-}" = "--packaging" ]; then
   PACKAGES="$PACKAGES dpkg-dev fakeroot file lintian"

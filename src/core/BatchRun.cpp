@@ -381,15 +381,32 @@ void BatchRun::execute()
     // go. They are settled before the run shows anything, tells of a later
     // entry or ends, so every outcome still comes in list order.
     platform::MoveBatch moves;
-    std::vector<int32_t> waitingEntries;
+    struct WaitingEntry {
+        int32_t index;
+        std::string source;
+        std::string target;
+    };
+    std::vector<WaitingEntry> waitingEntries;
     auto settleMoves = [&] {
         if (!moves.waiting())
             return;
         const std::vector<platform::MoveBatch::Settled> settled = moves.settle();
-        const std::vector<int32_t> waiting = std::exchange(waitingEntries, {});
-        for (size_t k = 0; k < settled.size(); ++k)
-            finishEntry(waiting[k], settled[k].source, settled[k].source, settled[k].target,
-                        settled[k].error == 0, settled[k].error);
+        const std::vector<WaitingEntry> waiting = std::exchange(waitingEntries, {});
+        // Each outcome goes to the entry of its own source and target, never
+        // to another by its place alone (the batch keeps the order moved, so
+        // the place is looked at first).
+        for (size_t k = 0; k < settled.size(); ++k) {
+            const platform::MoveBatch::Settled& move = settled[k];
+            const auto same = [&move](const WaitingEntry& e) {
+                return e.source == move.source && e.target == move.target;
+            };
+            const auto entry = k < waiting.size() && same(waiting[k])
+                                   ? waiting.begin() + static_cast<std::ptrdiff_t>(k)
+                                   : std::find_if(waiting.begin(), waiting.end(), same);
+            if (entry != waiting.end())
+                finishEntry(entry->index, move.source, move.source, move.target,
+                            move.error == 0, move.error);
+        }
     };
 
     for (int32_t i = 0; i < count; ++i) {
@@ -429,7 +446,7 @@ void BatchRun::execute()
                                    observed ? observed->copyProgress() : nullptr, moves);
         const int error = errno;
         if (outcome == Outcome::Waiting) {
-            waitingEntries.push_back(i);
+            waitingEntries.push_back({i, source, target});
             if (moves.full())
                 settleMoves();
             continue;

@@ -6,7 +6,6 @@
 #include "platform/FileOps.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace tarnvell::core {
 
@@ -62,9 +61,11 @@ RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
     if (!run)
         return report;
     report.mode = run->mode;
-    report.total = static_cast<int32_t>(run->ops.size());
+    // The counts are of files: a stamp is part of its file's step.
+    for (const JournalOp& op : run->ops)
+        report.total += op.kind == JournalOp::Stamp ? 0 : 1;
     if (progress != nullptr)
-        progress->started(true, report.total);
+        progress->started(true, static_cast<int32_t>(run->ops.size()));
     ProgressBridge bridge(progress);
 
     int32_t index = 0;
@@ -84,8 +85,8 @@ RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
         case JournalOp::Stamp:
             reason = checkLeftAsRecorded(op, op.source, true);
             if (reason.empty()) {
-                const int error = platform::restoreModifiedTime(op.source, op.identity,
-                                                                op.oldMtimeNs);
+                const int error =
+                    platform::restoreModifiedTime(op.source, op.identity, op.oldMtimeNs);
                 if (error == ESTALE)
                     reason = kChanged;
                 else if (error != 0)
@@ -102,9 +103,9 @@ RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
             if (reason.empty()) {
                 errno = 0;
                 const bool ok = op.kind == JournalOp::Rename
-                    ? platform::RenameFile(op.target, op.source)
-                    : platform::MoveFile(op.target, op.source,
-                                         progress != nullptr ? &bridge : nullptr);
+                                    ? platform::RenameFile(op.target, op.source)
+                                    : platform::MoveFile(op.target, op.source,
+                                                         progress != nullptr ? &bridge : nullptr);
                 abandoned = !ok && errno == ECANCELED;
                 if (!ok && !abandoned)
                     reason = platform::failureReasonText(errno);
@@ -112,7 +113,9 @@ RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
             break;
         case JournalOp::Copy:
             reason = checkLeftAsRecorded(op, op.target, true);
-            if (reason.empty() && unlink(op.target.c_str()) != 0)
+            // Removed as a delete is: an error answered after the name went
+            // is a copy taken back.
+            if (reason.empty() && !platform::DeleteFile(op.target))
                 reason = platform::failureReasonText(errno);
             break;
         case JournalOp::Delete:
@@ -123,11 +126,12 @@ RunReport undoLastRun(RunJournal& journal, RunProgress* progress)
             report.stopped = true;
             break;
         }
+        const bool fileStep = op.kind != JournalOp::Stamp;
         if (reason.empty()) {
-            ++report.done;
+            report.done += fileStep ? 1 : 0;
             journal.markUndone(run->id, op.seq);
         } else {
-            ++report.failed;
+            report.failed += fileStep ? 1 : 0;
             report.problems.push_back(
                 {shown, op.kind == JournalOp::Stamp ? std::string() : op.source, reason});
         }

@@ -79,6 +79,37 @@ std::string leafOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool sameInode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An error answer that may come after the change was made: a network or FUSE
+// volume whose reply was lost, or a server that did it and then failed. Only
+// answers that say the change could not have begun are taken at their word: the
+// target exists, another file system, nothing under the source's name, or "this
+// file system cannot do that".
+bool mayHaveHappened(int error)
+{
+    return error != EEXIST && error != EXDEV && error != ENOENT && !unsupported(error);
+}
+
+// Whether nothing is under the name any more (not "cannot tell").
+bool nameGone(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// Removes a name only while it still reaches the very inode expected there:
+// another program's file put under the name meanwhile stays.
+void unlinkIfStill(const std::string& path, const struct stat& expected)
+{
+    struct stat now {};
+    if (lstat(path.c_str(), &now) == 0 && sameInode(now, expected))
+        unlink(path.c_str());
+}
+
 // Opens without blocking (FIFOs, devices) and keeps only regular files.
 int openRegular(const std::string& path, int flags, struct stat* info)
 {
@@ -178,41 +209,73 @@ RenameOutcome renameOntoPlaceholder(const std::string& source, const std::string
     if (rename(source.c_str(), target.c_str()) == 0)
         return RenameOutcome::Done;
     const int error = errno;
+    // The source's name gone despite the answer: the rename was made.
+    if (mayHaveHappened(error) && nameGone(source))
+        return RenameOutcome::Done;
     if (stillMine())
         unlink(target.c_str());
+    errno = error;
     return outcomeOf(error);
 }
 
 // Renames without ever replacing an existing target: RENAME_NOREPLACE where the
 // file system supports it, otherwise link + unlink, otherwise (FAT) the
 // placeholder scheme above.
+// After an error answer each step looks again before acting on it: a source
+// whose name is gone while the target's is there was renamed, and a name is
+// removed only while another name of the same file remains.
 RenameOutcome renameNoReplace(const std::string& source, const std::string& target)
 {
     if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return RenameOutcome::Done;
     int error = errno;
-    if (!unsupported(error))
+    if (!unsupported(error)) {
+        struct stat placed {};
+        if (mayHaveHappened(error) && nameGone(source) && lstat(target.c_str(), &placed) == 0)
+            return RenameOutcome::Done;
+        errno = error;
         return outcomeOf(error);
+    }
 
     struct stat info {};
     if (lstat(source.c_str(), &info) != 0)
         return RenameOutcome::Failed;
     if (!S_ISDIR(info.st_mode)) {
-        if (link(source.c_str(), target.c_str()) == 0) {
+        bool linked = link(source.c_str(), target.c_str()) == 0;
+        error = errno;
+        struct stat now {};
+        if (!linked && mayHaveHappened(error) && lstat(target.c_str(), &now) == 0
+            && sameInode(now, info))
+            linked = true; // made despite the answer
+        if (linked) {
             if (unlink(source.c_str()) == 0)
                 return RenameOutcome::Done;
-            unlink(target.c_str());
+            error = errno;
+            if (mayHaveHappened(error) && nameGone(source))
+                return RenameOutcome::Done; // the old name went despite the answer
+            // The old name stays: the new one goes again only while both are
+            // names of this very file.
+            if (lstat(source.c_str(), &now) == 0 && sameInode(now, info))
+                unlinkIfStill(target, info);
+            errno = error;
             return RenameOutcome::Failed;
         }
-        error = errno;
-        if (error != EPERM && error != EMLINK && !unsupported(error))
+        if (error != EPERM && error != EMLINK && !unsupported(error)) {
+            errno = error;
             return outcomeOf(error);
+        }
     }
     return renameOntoPlaceholder(source, target);
 }
 
 // A rename whose target already exists succeeds only when it is the same file;
 // the plain rename then does what the platform does (nothing, or a case change).
+// It replaces nothing else: two names of one inode with no other link are one
+// file, and on a file system that folds case both spellings reach the one
+// entry the rename changes. (Only a case-sensitive volume on which another
+// program creates the other spelling between the look at the folder and the
+// rename could lose that program's new file; a case change without that window
+// would need a temporary name.)
 bool finishSameFile(const std::string& source, const std::string& target)
 {
     if (!isSameFile(source, target))
@@ -264,8 +327,13 @@ bool copyRange(int from, int to, off_t begin, off_t end, bool& kernelCopy, const
                 written += std::max<ssize_t>(w, 0);
             }
         }
-        if (n == 0)
-            return false; // the source became shorter while copied
+        if (n == 0) {
+            // The source ended early: cut short by another program, or a
+            // volume that answered with less than it holds.
+            struct stat now {};
+            errno = fstat(from, &now) == 0 && now.st_size == end ? EIO : ESTALE;
+            return false;
+        }
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -390,15 +458,19 @@ public:
     // Gives the complete file the target name without replacing anything.
     bool giveName(const std::string& target)
     {
+        if (fstat(m_fd, &m_written) != 0)
+            return false;
         if (!named()) {
             char self[32];
             std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-            if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            if (linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0
+                || linkedDespiteError(target))
                 return closeNamed(target);
             if (errno != ENOENT)
                 return false;
             // No /proc: linking a descriptor needs the capability root has.
-            if (linkat(m_fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0)
+            if (linkat(m_fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0
+                || linkedDespiteError(target))
                 return closeNamed(target);
             return false;
         }
@@ -413,31 +485,54 @@ public:
         return true;
     }
 
+    // The file as written, just before it was named.
+    const struct stat& written() const { return m_written; }
+
 private:
-    // A close that reports a late write error takes the name away again.
+    // A link answered with an error may have been made all the same.
+    bool linkedDespiteError(const std::string& target) const
+    {
+        const int error = errno;
+        struct stat now {};
+        if (mayHaveHappened(error) && lstat(target.c_str(), &now) == 0 && sameInode(now, m_written))
+            return true;
+        errno = error;
+        return false;
+    }
+
+    // A close that reports a late write error takes the name away again, but
+    // only while it still reaches this very file.
     bool closeNamed(const std::string& target)
     {
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) == 0)
             return true;
-        unlink(target.c_str());
+        const int error = errno;
+        unlinkIfStill(target, m_written);
+        errno = error;
         return false;
     }
 
     std::string m_folder;
     std::string m_path;
     int m_fd = -1;
+    struct stat m_written {};
 };
 
-// Sets the last-write time (and access time) again by name, not following a
-// link, after a temporary was renamed into place: fusefat gives a renamed file
-// a new time (which the kernel's cached attributes hide for a moment, so there
-// is nothing to compare with).
-void restoreTimes(const std::string& target, const struct stat& source)
+// Sets the last-write time (and access time) again after a temporary was
+// renamed into place: fusefat gives a renamed file a new time (which the
+// kernel's cached attributes hide for a moment, so there is nothing to compare
+// with). Set through a descriptor, and only while the name reaches the very
+// file written.
+void restoreTimes(const std::string& target, const struct stat& source, const struct stat& written)
 {
+    Fd placed(open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat now {};
+    if (!placed.valid() || fstat(placed.get(), &now) != 0 || !sameInode(now, written))
+        return;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    ignoreResult(utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW));
+    ignoreResult(futimens(placed.get(), times));
 }
 
 enum class CopyKind { Copy, Move };
@@ -445,9 +540,11 @@ enum class CopyKind { Copy, Move };
 // Copies a regular file into a pending file in the target's folder and names
 // it only when complete. For a move, also owner, group and extended
 // attributes; flushToDisk flushes the file and its folder. `copied` receives
-// the source's status as the copy read it.
+// the source's status as the copy read it, `placed` the copy's as it was left
+// under the target name.
 bool copyIntoPlace(const std::string& source, const std::string& target, CopyKind kind,
-                   bool flushToDisk, struct stat* copied, CopyProgress* progress)
+                   bool flushToDisk, struct stat* copied, struct stat* placed,
+                   CopyProgress* progress)
 {
     struct stat info {};
     // A move never follows a link: it would copy what the link points at and
@@ -458,8 +555,10 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
     // A large copy onto an existing name is refused before any byte is copied;
     // the naming refuses it anyway.
     struct stat existing {};
-    if (info.st_size >= (1 << 20) && lstat(target.c_str(), &existing) == 0)
+    if (info.st_size >= (1 << 20) && lstat(target.c_str(), &existing) == 0) {
+        errno = EEXIST;
         return false;
+    }
     const std::string folder = folderOf(target);
     PendingFile pending(folder);
     if (!pending.valid())
@@ -495,16 +594,20 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
     if (!pending.giveName(target))
         return false;
     if (renamedIntoPlace)
-        restoreTimes(target, info);
+        restoreTimes(target, info, pending.written());
     if (flushToDisk) {
         Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.valid() && fsync(dir.get()) != 0 && !unsupported(errno)) {
-            unlink(target.c_str());
+            const int error = errno;
+            unlinkIfStill(target, pending.written());
+            errno = error;
             return false;
         }
     }
     if (copied)
         *copied = info;
+    if (placed && (lstat(target.c_str(), placed) != 0 || !sameInode(*placed, pending.written())))
+        *placed = pending.written(); // only the inode is then known
     return true;
 }
 
@@ -525,33 +628,40 @@ bool flushedWithFileSystem(const std::string& folder)
     return statfs(folder.c_str(), &info) == 0 && info.f_type != fuseMagic;
 }
 
-// Takes back the copy a move placed at target, when the name still holds a
-// file of the copied length (on FAT each rename gives a new inode number).
-void removeCopyOf(const std::string& target, const FileIdentity& copied)
+// Takes back the copy a move placed at target while the source is still there
+// as it was copied and the target's name still reaches the very file written,
+// as it was left (another program's file put there meanwhile stays); otherwise
+// both stay.
+void takeBackCopy(const std::string& source, const std::string& target, const FileIdentity& copied,
+                  const FileIdentity& placed)
 {
-    struct stat placed {};
-    if (lstat(target.c_str(), &placed) == 0 && placed.st_size == copied.size)
+    if (!identifyFile(source).unchangedSince(copied))
+        return;
+    if (identifyFile(target).unchangedSince(placed))
         unlink(target.c_str());
 }
 
 // Removes a moved file's source while its name still reaches the very file
-// copied; returns 0 or why not. A source that cannot go takes its copy with it
-// (no second copy stays); a source saved anew stays beside the copy of its
-// old version.
+// copied; returns 0 or why not. An error answered after the source's name went
+// is a move done: the copy, the only one left, stays. A source that stays as
+// it was takes its copy back (no second copy stays); a source saved anew stays
+// beside the copy of its old version.
 int removeMovedSource(const std::string& source, const std::string& target,
-                      const FileIdentity& copied)
+                      const FileIdentity& copied, const FileIdentity& placed)
 {
     reach(FileStep::MoveCopied);
-    errno = 0;
-    const FileIdentity now = identifyFile(source);
-    if (!now.unchangedSince(copied))
-        return !now.exists && errno != 0 ? errno : ESTALE;
-    if (unlink(source.c_str()) != 0) {
-        const int error = errno;
-        removeCopyOf(target, copied);
-        return error;
-    }
-    return 0;
+    struct stat now {};
+    if (lstat(source.c_str(), &now) != 0)
+        return errno; // why the look itself failed
+    if (!identityOf(now).unchangedSince(copied))
+        return ESTALE;
+    if (unlink(source.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    if (mayHaveHappened(error) && nameGone(source))
+        return 0;
+    takeBackCopy(source, target, copied, placed);
+    return error;
 }
 
 enum class MoveStart { Done, Failed, AcrossFileSystems };
@@ -578,9 +688,10 @@ MoveStart startMove(const std::string& source, const std::string& target)
 bool moveAcrossNow(const std::string& source, const std::string& target, CopyProgress* progress)
 {
     struct stat copied {};
-    if (!copyIntoPlace(source, target, CopyKind::Move, true, &copied, progress))
+    struct stat placed {};
+    if (!copyIntoPlace(source, target, CopyKind::Move, true, &copied, &placed, progress))
         return false;
-    const int error = removeMovedSource(source, target, identityOf(copied));
+    const int error = removeMovedSource(source, target, identityOf(copied), identityOf(placed));
     errno = error;
     return error == 0;
 }
@@ -619,7 +730,7 @@ bool RenameFile(const std::string& source, const std::string& target)
 
 bool CopyFileNoReplace(const std::string& source, const std::string& target, CopyProgress* progress)
 {
-    return copyIntoPlace(source, target, CopyKind::Copy, false, nullptr, progress);
+    return copyIntoPlace(source, target, CopyKind::Copy, false, nullptr, nullptr, progress);
 }
 
 bool MoveFile(const std::string& source, const std::string& target, CopyProgress* progress)
@@ -658,11 +769,12 @@ MoveBatch::Outcome MoveBatch::move(const std::string& source, const std::string&
         return moveAcrossNow(source, target, progress) ? Outcome::Moved : Outcome::Failed;
 
     struct stat copied {};
-    if (!copyIntoPlace(source, target, CopyKind::Move, false, &copied, progress))
+    struct stat placed {};
+    if (!copyIntoPlace(source, target, CopyKind::Move, false, &copied, &placed, progress))
         return Outcome::Failed;
     if (m_waiting.empty())
         m_firstWaiting = std::chrono::steady_clock::now();
-    m_waiting.push_back(Waiting{source, target, identityOf(copied)});
+    m_waiting.push_back(Waiting{source, target, identityOf(copied), identityOf(placed)});
     m_waitingBytes += copied.st_size;
     return Outcome::Waiting;
 }
@@ -699,10 +811,11 @@ std::vector<MoveBatch::Settled> MoveBatch::settle()
     settled.reserve(waiting.size());
     for (const Waiting& entry : waiting) {
         int error = flushOf(folderOf(entry.target));
+        // A copy not known to be on the disk is taken back where it may be.
         if (error != 0)
-            removeCopyOf(entry.target, entry.copied); // not known to be on the disk
+            takeBackCopy(entry.source, entry.target, entry.copied, entry.placed);
         else
-            error = removeMovedSource(entry.source, entry.target, entry.copied);
+            error = removeMovedSource(entry.source, entry.target, entry.copied, entry.placed);
         settled.push_back(Settled{entry.source, entry.target, error});
     }
     return settled;
@@ -713,7 +826,14 @@ bool DeleteFile(const std::string& path)
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
-    return unlink(path.c_str()) == 0;
+    if (unlink(path.c_str()) == 0)
+        return true;
+    // An error answered after the name went is a delete done.
+    const int error = errno;
+    if (mayHaveHappened(error) && nameGone(path))
+        return true;
+    errno = error;
+    return false;
 }
 
 bool DirectoryExists(const std::string& path)

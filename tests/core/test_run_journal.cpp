@@ -590,4 +590,100 @@ TEST_F(Journal, UndoAfterTheProgramWasKilledMidRun)
         EXPECT_EQ(readFile(dir.path(name)), std::string("contents of ") + name);
 }
 
+// Undo counts files, not steps: a renamed and stamped file is one file back.
+TEST_F(Journal, UndoOfStampedRenamesCountsEachFileOnce)
+{
+    select(dir.folder(), {"a.txt", "b.txt", "c.txt"});
+    state.StampMode = 3;
+    view.text[Field::GivenDate] = "2001/02/03";
+    view.text[Field::GivenTime] = "4:05:06";
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_EQ(report().done, 3);
+
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(undo.done, 3);
+    EXPECT_EQ(undo.failed, 0);
+    EXPECT_EQ(undo.summary(), "元に戻しました: 3 件、戻せなかったもの: 0 件");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_EQ(readFile(dir.path(name)), std::string("contents of ") + name);
+}
+
+// A move off a volume that removed the source and then answered EIO: the move
+// is done, the copy stays, and no failure is shown.
+TEST_F(Journal, AMoveWhoseSourceWentDespiteAnErrorIsDoneAndKeepsItsCopy)
+{
+    std::string whyNot;
+    const auto faulty = TestMount::make(TestMount::Kind::Faulty, &whyNot);
+    if (!faulty)
+        GTEST_SKIP() << whyNot;
+    TempFolder dest;
+    select(faulty->folder(), {"a.txt", "b.txt"});
+    faulty->fault("unlink late err=EIO name=a.txt");
+    runIt(tarnvell::core::ModeMove, dest.folder());
+    EXPECT_EQ(faulty->faultsAnswered(), 1);
+    EXPECT_EQ(report().done, 2);
+    EXPECT_EQ(report().failed, 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(readFile(dest.path("p0000.txt")), "contents of a.txt");
+    EXPECT_EQ(readFile(dest.path("p0001.txt")), "contents of b.txt");
+    EXPECT_FALSE(exists(faulty->path("a.txt")));
+    EXPECT_FALSE(exists(faulty->path("b.txt")));
+}
+
+// Each failure carries the reason of the call that failed.
+TEST_F(Journal, FailedCopiesGiveTheReasonOfTheCallThatFailed)
+{
+    std::string whyNot;
+    const auto faulty = TestMount::make(TestMount::Kind::Faulty, &whyNot);
+    if (!faulty)
+        GTEST_SKIP() << whyNot;
+    TempFolder dest;
+    writeFile(faulty->path("big.txt"), std::string(2 << 20, 'b'));
+    writeFile(faulty->path("cut.txt"), std::string(2 << 20, 'c'));
+    select(faulty->folder(), {"big.txt", "cut.txt"});
+    writeFile(dest.path("p0000.txt"), "taken");
+    faulty->fault("read short times=0 name=cut.txt");
+    runIt(tarnvell::core::ModeCopy, dest.folder());
+    ASSERT_EQ(report().failed, 2);
+    EXPECT_EQ(report().problems[0].reason, "同名のファイルが既にあります");
+    EXPECT_EQ(report().problems[1].reason, "読み書きの途中でエラーが発生しました");
+    EXPECT_EQ(readFile(dest.path("p0000.txt")), "taken");
+    EXPECT_FALSE(exists(dest.path("p0001.txt")));
+}
+
+// Undo on a volume that answers wrongly: an error after the change was made
+// is a step taken back, and no name is lost.
+TEST_F(Journal, UndoOnAVolumeThatAnswersWronglyTakesBackEveryStep)
+{
+    std::string whyNot;
+    const auto faulty = TestMount::make(TestMount::Kind::Faulty, &whyNot);
+    if (!faulty)
+        GTEST_SKIP() << whyNot;
+    TempFolder source;
+    select(source.folder(), {"a.txt", "b.txt"});
+    runIt(tarnvell::core::ModeCopy, faulty->folder());
+    ASSERT_EQ(report().done, 2);
+    faulty->fault("unlink late err=EIO name=p0001.txt");
+    const RunReport copiesBack = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(faulty->faultsAnswered(), 1);
+    EXPECT_EQ(copiesBack.done, 2);
+    EXPECT_EQ(copiesBack.failed, 0);
+    EXPECT_FALSE(exists(faulty->path("p0000.txt")));
+    EXPECT_FALSE(exists(faulty->path("p0001.txt")));
+
+    faulty->fault("clear");
+    select(faulty->folder(), {"c.txt", "d.txt"});
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_EQ(report().done, 2);
+    // No rename with flags, and the old name's removal answered after it went.
+    faulty->fault("rename2 fail err=EINVAL times=0");
+    faulty->fault("unlink late err=EIO name=p0000.txt");
+    const RunReport namesBack = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(namesBack.done, 2);
+    EXPECT_EQ(namesBack.failed, 0);
+    EXPECT_EQ(readFile(faulty->path("c.txt")), "contents of c.txt");
+    EXPECT_EQ(readFile(faulty->path("d.txt")), "contents of d.txt");
+    EXPECT_FALSE(exists(faulty->path("p0000.txt")));
+}
+
 } // namespace

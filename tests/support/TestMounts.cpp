@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,8 @@ const char* kindName(TestMount::Kind kind)
         return "tmpfs";
     case TestMount::Kind::ReadOnly:
         return "read-only";
+    case TestMount::Kind::Faulty:
+        return "fault-injecting FUSE";
     }
     return "?";
 }
@@ -108,11 +111,12 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
         // fusefat returns once the mount is in place. It stores times through
         // one time zone and reads them back through another: in UTC both agree.
         mount->m_mounted = run("TZ=UTC fusefat -o rw+ '" + image + "' '" + mount->m_point + "'")
-            && isFuseMount(mount->m_point);
+                           && isFuseMount(mount->m_point);
         break;
     case Kind::ExFat:
         if (!have("mount.exfat-fuse") || !have("mkfs.exfat") || !have("losetup")) {
-            *whyNot = "exfat-fuse, mkfs.exfat or losetup is missing (scripts/setup.sh installs them)";
+            *whyNot =
+                "exfat-fuse, mkfs.exfat or losetup is missing (scripts/setup.sh installs them)";
             return nullptr;
         }
         if (!makeImage(image, 64 << 20) || !run("mkfs.exfat '" + image + "'")) {
@@ -127,16 +131,67 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
             return nullptr;
         }
         mount->m_mounted = run("mount.exfat-fuse '" + mount->m_loop + "' '" + mount->m_point + "'")
-            && isFuseMount(mount->m_point);
+                           && isFuseMount(mount->m_point);
         break;
+    case Kind::Faulty: {
+        const std::string server = TARNVELL_FAULTFS;
+        if (server.empty()) {
+            *whyNot = "the fault-injecting file system was not built (libfuse3-dev is missing; "
+                      "scripts/setup.sh installs it)";
+            return nullptr;
+        }
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            *whyNot = "/dev/fuse is missing: no FUSE file system can be mounted here";
+            return nullptr;
+        }
+        const std::string backing = base + "/backing";
+        mkdir(backing.c_str(), 0755);
+        // In the foreground, as a child of the test, so teardown can end it
+        // whatever state the mount is in. It writes a byte to the pipe once
+        // the kernel has the mount; end of file means it gave up.
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) {
+            *whyNot = "no pipe for the fault-injecting file system";
+            return nullptr;
+        }
+        std::fflush(nullptr);
+        mount->m_server = fork();
+        if (mount->m_server == 0) {
+            // TARNVELL_FAULTFS_LOG names a file for the server's own messages.
+            const char* log = std::getenv("TARNVELL_FAULTFS_LOG");
+            const int quiet = open(log != nullptr ? log : "/dev/null",
+                                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (quiet >= 0) {
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+            }
+            const int readyFd = dup(ready[1]); // without close-on-exec
+            const std::string readyArg = "--ready-fd=" + std::to_string(readyFd);
+            execl(server.c_str(), server.c_str(), backing.c_str(), mount->m_point.c_str(),
+                  readyArg.c_str(), "-f", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char byte = 0;
+        ssize_t got = -1;
+        while (mount->m_server > 0 && (got = read(ready[0], &byte, 1)) < 0 && errno == EINTR) {}
+        close(ready[0]);
+        mount->m_mounted = got == 1 && isFuseMount(mount->m_point);
+        if (!mount->m_mounted && mount->m_server > 0) {
+            kill(mount->m_server, SIGKILL);
+            waitpid(mount->m_server, nullptr, 0);
+            mount->m_server = -1;
+        }
+        break;
+    }
     case Kind::Tmpfs:
     case Kind::RoomyTmpfs:
     case Kind::ReadOnly: {
         const char* options = kind == Kind::Tmpfs        ? "size=1m,mode=0755"
                               : kind == Kind::RoomyTmpfs ? "size=64m,mode=0755"
                                                          : "size=16m,mode=0755";
-        mount->m_mounted = ::mount("tarnvell-test", mount->m_point.c_str(), "tmpfs",
-                                   MS_NOSUID | MS_NODEV, options)
+        mount->m_mounted =
+            ::mount("tarnvell-test", mount->m_point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options)
             == 0;
         break;
     }
@@ -150,7 +205,7 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
     if (kind == Kind::ReadOnly
         && ::mount(nullptr, mount->m_point.c_str(), nullptr,
                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
-            != 0) {
+               != 0) {
         *whyNot = "remounting read-only failed";
         return nullptr;
     }
@@ -159,12 +214,24 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
 
 void TestMount::unmount()
 {
+    bool cleanly = true;
     if (m_mounted) {
         sync();
         if (umount2(m_point.c_str(), 0) != 0 && !run("fusermount -u '" + m_point + "'")
-            && !run("fusermount3 -u '" + m_point + "'"))
+            && !run("fusermount3 -u '" + m_point + "'")) {
             umount2(m_point.c_str(), MNT_DETACH);
+            cleanly = false;
+        }
         m_mounted = false;
+    }
+    if (m_server > 0) {
+        // Unmounted, the server ends by itself; after a lazy unmount (or a
+        // mount that never came) it is ended.
+        if (!cleanly)
+            kill(m_server, SIGKILL);
+        int status = 0;
+        while (waitpid(m_server, &status, 0) < 0 && errno == EINTR) {}
+        m_server = -1;
     }
     if (!m_loop.empty()) {
         // Detaching a loop device still in use (after a lazy unmount) marks it
@@ -172,6 +239,29 @@ void TestMount::unmount()
         run("losetup -d '" + m_loop + "'");
         m_loop.clear();
     }
+}
+
+void TestMount::fault(const std::string& rule) const
+{
+    const std::string control = path(".faultfs");
+    const int fd = open(control.c_str(), O_WRONLY | O_CLOEXEC);
+    const std::string line = rule + "\n";
+    const bool written = fd >= 0 && write(fd, line.data(), line.size()) == ssize_t(line.size());
+    if (fd >= 0)
+        close(fd);
+    if (!written)
+        std::fprintf(stderr, "the fault rule \"%s\" could not be given\n", rule.c_str());
+}
+
+int TestMount::faultsAnswered() const
+{
+    const std::string control = path(".faultfs");
+    const int fd = open(control.c_str(), O_RDONLY | O_CLOEXEC);
+    char text[32] = {};
+    const ssize_t n = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0)
+        close(fd);
+    return n > 0 ? std::atoi(text) : -1;
 }
 
 TestMount::~TestMount()
@@ -190,8 +280,7 @@ int runInChild(const std::function<int()>& body, unsigned watchdogSeconds)
     if (child < 0)
         return 255;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
+    while (waitpid(child, &status, 0) < 0) {}
     if (WIFSIGNALED(status))
         return -WTERMSIG(status);
     return WEXITSTATUS(status);

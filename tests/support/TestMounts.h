@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 namespace tarnvell::test {
 
@@ -15,17 +16,18 @@ namespace tarnvell::test {
 class TestMount {
 public:
     enum class Kind {
-        Fat,      // a FAT image through FUSE (fusefat)
-        ExFat,    // an exFAT image through FUSE (exfat-fuse, on a loop device)
-        Tmpfs,    // a 1 MiB tmpfs, easily filled
+        Fat, // a FAT image through FUSE (fusefat)
+        ExFat, // an exFAT image through FUSE (exfat-fuse, on a loop device)
+        Tmpfs, // a 1 MiB tmpfs, easily filled
         RoomyTmpfs, // a 64 MiB tmpfs, another file system with room for big files
         ReadOnly, // a tmpfs remounted read-only after fill() has run
+        Faulty, // a pass-through FUSE volume that answers chosen calls wrongly
     };
 
     // Mounts a file system of the kind; nullptr with the reason in whyNot when
     // this machine cannot (not root, tools missing).
-    static std::unique_ptr<TestMount> make(Kind kind, std::string* whyNot,
-                                           const std::function<void(const std::string&)>& fill = {});
+    static std::unique_ptr<TestMount>
+    make(Kind kind, std::string* whyNot, const std::function<void(const std::string&)>& fill = {});
     ~TestMount();
     TestMount(const TestMount&) = delete;
     TestMount& operator=(const TestMount&) = delete;
@@ -34,6 +36,13 @@ public:
     std::string folder() const { return m_point + "/"; }
     std::string path(const std::string& name) const { return folder() + name; }
 
+    // Faulty volumes only: adds a rule for the calls to answer wrongly, one line
+    // as tests/support/faultfs/faultfs.c describes, for example "unlink late
+    // err=EIO name=a.jpg" (remove a.jpg, then answer EIO). "clear" removes all.
+    void fault(const std::string& rule) const;
+    // How many calls the volume has answered wrongly since the last "clear".
+    int faultsAnswered() const;
+
 private:
     TestMount() = default;
     void unmount();
@@ -41,6 +50,7 @@ private:
     QTemporaryDir m_dir;
     std::string m_point;
     std::string m_loop;
+    pid_t m_server = -1;
     bool m_mounted = false;
 };
 

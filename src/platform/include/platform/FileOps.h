@@ -14,12 +14,22 @@ class CopyProgress;
 
 // File services of a run. Paths are byte strings exactly as the OS gave them.
 // None of them ever overwrites or truncates an existing file. When one fails,
-// errno tells why (EEXIST for a target that exists, ECANCELED for an abandoned copy,
-// ESTALE for a source that changed while it was copied or moved).
+// errno is that of the call that failed (EEXIST for a target that exists,
+// ECANCELED for an abandoned copy, ESTALE for a source that changed while it
+// was copied or moved, EIO for one a volume read back shorter than it is).
+//
+// An error answer may come after the change was made (a network or FUSE
+// volume losing its reply). So after any failed call that may have half
+// happened they look again before acting on it: a source whose name is gone
+// counts as renamed, moved or deleted, and its copy stays. They never remove a
+// name unless another name of the same file (same device and inode, checked at
+// that moment) or the source itself, unchanged, remains; a copy is taken back
+// only while its name still reaches the very file written, as it was left.
 
-// Renames a file; false, with nothing changed, when the target exists (another
-// file) or the rename is impossible. A target naming the very same file (its own
-// name, or one differing only in case on a case-insensitive file system) succeeds.
+// Renames a file; false when the target exists (another file) or the rename is
+// impossible, the file then keeping its old name and the target untouched. A
+// target naming the very same file (its own name, or one differing only in case
+// on a case-insensitive file system) succeeds.
 bool RenameFile(const std::string& source, const std::string& target);
 
 // Copies a regular file to a target that must not exist. The copy carries the
@@ -34,7 +44,10 @@ bool CopyFileNoReplace(const std::string& source, const std::string& target,
 // move fails; the source then stays in place. Across file systems the copy also
 // keeps owner, group, extended attributes and ACLs where permitted, is flushed
 // to disk, and the source is removed only while its name still reaches the very
-// file that was copied (otherwise both stay and the move counts as failed).
+// file that was copied (otherwise both stay and the move counts as failed). A
+// source that cannot be removed takes its copy back, but only while the source
+// is still as copied and the target's name still reaches the very copy
+// written; otherwise both stay.
 bool MoveFile(const std::string& source, const std::string& target,
               CopyProgress* progress = nullptr);
 
@@ -49,9 +62,12 @@ bool MoveFile(const std::string& source, const std::string& target,
 class MoveBatch {
 public:
     enum class Outcome { Moved, Waiting, Failed };
-    // How a waiting move ended: error 0 when the source was removed; otherwise
-    // the source and (unless the copy could not be told apart from another
-    // file) its copy both stay, and errno's value for why.
+    // How a waiting move ended: error 0 when the source was removed (its
+    // name gone, whatever the removal answered); otherwise the error of the
+    // call that failed, the source stays, and its copy is taken back only
+    // while the source is still as copied and the target's name still reaches
+    // the very copy written, as it was left (after a failed flush it is not
+    // known to be on the disk); otherwise both stay.
     struct Settled {
         std::string source;
         std::string target;
@@ -81,13 +97,15 @@ private:
         std::string source;
         std::string target;
         FileIdentity copied; // the source as its copy read it
+        FileIdentity placed; // the copy as it was left under the target name
     };
     std::vector<Waiting> m_waiting;
     int64_t m_waitingBytes = 0;
     std::chrono::steady_clock::time_point m_firstWaiting;
 };
 
-// Removes a file; false when it is missing or cannot be removed (or is a folder).
+// Removes a file; false when it is missing or cannot be removed (or is a
+// folder). A removal answered with an error after the name went counts as done.
 bool DeleteFile(const std::string& path);
 
 // True only for an existing folder.
