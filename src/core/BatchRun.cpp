@@ -4,12 +4,14 @@
 #include "core/PlannedRun.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileOps.h"
+#include "platform/FolderNames.h"
 #include "platform/LocaleFormats.h"
 #include "platform/NumberText.h"
 #include "platform/PhotoMetadata.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,6 +139,33 @@ void removeUnusedDestFolder(const JobState& state)
 
 } // namespace
 
+bool BatchRun::planRun(const std::vector<std::string>& entries)
+{
+    const PlanFolders folders = PlanFolders::read(m_state, entries);
+    const bool nameFirst = m_view.nameBeforeNumber();
+    m_plan = RunPlan::make(m_state, nameFirst, entries, folders);
+    if (!m_noticeBeforeRun || m_plan.failures() == 0)
+        return true;
+    RunPlan throughTemporaries =
+        RunPlan::make(m_state, nameFirst, entries, folders, PlanWay::ThroughTemporaries);
+    const bool temporariesHelp = throughTemporaries.way() == PlanWay::ThroughTemporaries
+                                 && throughTemporaries.failures() < m_plan.failures();
+    std::vector<std::string> buttons{"このまま実行"};
+    if (temporariesHelp)
+        buttons.emplace_back("一時的な名前を経由して実行");
+    buttons.emplace_back("戻る");
+    const int back = static_cast<int>(buttons.size()) - 1;
+    const int chosen =
+        m_boxes.MessageChoice(noticeText(m_plan, entries, m_state.Digits,
+                                         temporariesHelp ? &throughTemporaries : nullptr),
+                              MsgKind::Warning, buttons, back, back);
+    if (chosen == back || chosen < 0)
+        return false;
+    if (chosen == 1 && temporariesHelp)
+        m_plan = std::move(throughTemporaries);
+    return true;
+}
+
 void BatchRun::execute()
 {
     // A typed date and time that does not read is found before anything is
@@ -145,12 +174,26 @@ void BatchRun::execute()
     if (m_state.Mode != ModeDelete && m_state.StampMode == StampGivenTime)
         static_cast<void>(platform::StrToDateTime(m_view.firstLine(Field::GivenDate) + " "
                                                   + m_view.firstLine(Field::GivenTime)));
+    const int32_t mode = m_state.Mode;
+    WorkingList& list = m_view.workingList();
+    const int32_t count = m_state.FileCount;
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i)
+        entries.push_back(list.item(i));
+    // Each entry's new name comes from the plan; a run that would only meet
+    // the missing-destination message needs none.
+    m_plan = RunPlan();
+    const bool destinationMissing =
+        (mode == ModeCopy || mode == ModeMove) && m_state.DestFolder.empty();
+    if (!destinationMissing && !planRun(entries))
+        return;
+
     CheckDestFolder();
     if (m_state.DestStatus < 0)
         return;
     int32_t number = m_state.StartValue;
 
-    const int32_t mode = m_state.Mode;
     if (mode == ModeCopy || mode == ModeMove) {
         if (m_state.DestFolder.empty()) {
             m_boxes.ShowMessage(mode == ModeCopy ? "コピー先のホルダーを指定してください。"
@@ -170,8 +213,6 @@ void BatchRun::execute()
     // Whether a copy or move was tried in the destination folder.
     bool destinationUsed = false;
 
-    WorkingList& list = m_view.workingList();
-    const int32_t count = m_state.FileCount;
     // The plan is what the journal writes ahead; only an observer keeps it.
     const PlannedRun plan = m_observer != nullptr
         ? planRun(m_state, list, m_view.nameBeforeNumber())
@@ -185,8 +226,9 @@ void BatchRun::execute()
     } temporaryNaming;
 
     // An entry's outcome is told, stamped or shown as soon as it is known.
-    auto finishEntry = [&](int32_t i, const std::string& source, const std::string& target,
-                           bool done, int error) {
+    // from: where the file was just before (its temporary name, or source).
+    auto finishEntry = [&](int32_t i, const std::string& source, const std::string& from,
+                           const std::string& target, bool done, int error) {
         if (!done) {
             if (observed) {
                 observed->entryFailed(i, source, target, error);
@@ -201,10 +243,164 @@ void BatchRun::execute()
             return;
         }
         if (observed)
-            observed->entryDone(i, source, target);
+            observed->entryDone(i, from, target);
         if (mode != ModeDelete && m_state.StampMode > StampUnchanged)
             StampFile(target);
     };
+    // The per-file question; false when answered No.
+    auto askForEntry = [&](const std::string& source, const std::string& target) {
+        const std::string pair = mode == ModeDelete ? source : source + "\n\r" + "=> " + target;
+        if (observed)
+            observed->pausing();
+        return m_boxes.MessageDlg(texts.perFileHead + pair, texts.perFileKind, MsgButtons::NoOk, 0)
+               != MsgResult::No;
+    };
+    const std::string& targetFolder =
+        mode == ModeRename ? m_state.SourceFolder : m_state.DestFolder;
+
+    if (m_plan.way() == PlanWay::ThroughTemporaries) {
+        // Every file whose name another entry takes first gets its temporary
+        // name; then each entry in list order its new name. An entry whose new
+        // name turns out taken goes back to its own name. With a question per
+        // file, an entry whose new name a later entry's file has waits for that
+        // entry's answer: a No sends that file back to the name.
+        const auto n = static_cast<int32_t>(entries.size());
+        const std::string& folder = m_state.SourceFolder;
+        const auto key = [&](const std::string& name) {
+            return platform::folderKey(name, m_plan.caseBlind());
+        };
+        std::vector<std::string> sources(entries.size());
+        std::vector<std::string> temporaries(entries.size());
+        std::vector<int> earlyError(entries.size(), 0);
+        std::unordered_map<std::string, int32_t> movedAside;
+        for (int32_t i = 0; i < n; ++i) {
+            const size_t s = static_cast<size_t>(i);
+            sources[s] = folder + entries[s];
+            const std::string& temporary = m_plan.entry(i).temporary;
+            if (temporary.empty())
+                continue;
+            errno = 0;
+            if (!platform::RenameFile(sources[s], folder + temporary)) {
+                earlyError[s] = errno != 0 ? errno : EIO;
+                continue;
+            }
+            temporaries[s] = folder + temporary;
+            movedAside.emplace(key(entries[s]), i);
+            if (observed)
+                observed->temporaryStep(i, sources[s], temporaries[s]);
+        }
+        // The file now waiting under a temporary name whose old name is the
+        // entry's new name.
+        std::vector<int32_t> holder(entries.size(), -1);
+        for (int32_t i = 0; i < n; ++i) {
+            const auto found = movedAside.find(key(m_plan.entry(i).target));
+            if (found != movedAside.end() && found->second != i)
+                holder[static_cast<size_t>(i)] = found->second;
+        }
+        enum class State : char { Unanswered, Waiting, Settled };
+        std::vector<State> state(entries.size(), State::Unanswered);
+        std::vector<int32_t> waiter(entries.size(), -1);
+        const auto goBack = [&](int32_t i) {
+            const size_t s = static_cast<size_t>(i);
+            if (temporaries[s].empty())
+                return;
+            if (platform::RenameFile(temporaries[s], sources[s])) {
+                if (observed)
+                    observed->temporaryStep(i, temporaries[s], sources[s]);
+            } else if (observed) {
+                // Kept under its temporary name: the results list says where.
+                observed->entryFailed(i, temporaries[s], sources[s], errno);
+            }
+            temporaries[s].clear();
+        };
+        const auto settle = [&](int32_t first, bool yes) {
+            for (int32_t i = first; i >= 0;) {
+                const size_t s = static_cast<size_t>(i);
+                const std::string target = folder + m_plan.entry(i).target;
+                if (!yes) {
+                    goBack(i);
+                    if (observed)
+                        observed->entrySkipped(i, sources[s]);
+                } else if (earlyError[s] != 0) {
+                    finishEntry(i, sources[s], sources[s], target, false, earlyError[s]);
+                } else if (m_plan.entry(i).outcome == PlanOutcome::SourceMissing) {
+                    finishEntry(i, sources[s], sources[s], target, false, ENOENT);
+                } else {
+                    const std::string from = temporaries[s].empty() ? sources[s] : temporaries[s];
+                    errno = 0;
+                    platform::MoveBatch unused;
+                    const bool done = performOperation(mode, m_plan.entry(i).target, from, target,
+                                                       nullptr, unused)
+                                      == Outcome::Done;
+                    const int error = errno;
+                    if (done)
+                        temporaries[s].clear();
+                    finishEntry(i, sources[s], from, target, done, error);
+                    if (!done)
+                        goBack(i);
+                }
+                state[s] = State::Settled;
+                i = waiter[s];
+                yes = true;
+            }
+        };
+        // All the entries round a cycle of names answered Yes: none waits.
+        const auto cycleAnswered = [&](int32_t i) {
+            for (int32_t at = holder[static_cast<size_t>(i)];
+                 at >= 0 && state[static_cast<size_t>(at)] == State::Waiting;
+                 at = holder[static_cast<size_t>(at)]) {
+                if (holder[static_cast<size_t>(at)] == i)
+                    return true;
+            }
+            return false;
+        };
+        int32_t i = 0;
+        for (; i < n; ++i) {
+            if (observed.stopNow())
+                break;
+            m_naming.MakeTargetName(number);
+            number = wrappingAdd(number, m_state.StepValue);
+            const size_t s = static_cast<size_t>(i);
+            if (observed) {
+                observed->entryStarted(i, sources[s]);
+                if (observed.stopNow())
+                    break;
+            }
+            if (m_state.ConfirmMode != ConfirmEachFile) {
+                settle(i, true);
+                continue;
+            }
+            if (!askForEntry(sources[s], folder + m_plan.entry(i).target)) {
+                settle(i, false);
+                continue;
+            }
+            const int32_t h = holder[s];
+            if (h >= 0 && state[static_cast<size_t>(h)] != State::Settled && !cycleAnswered(i)) {
+                state[s] = State::Waiting;
+                waiter[static_cast<size_t>(h)] = i;
+                continue;
+            }
+            settle(i, true);
+        }
+        // Stopped: what waits or was not reached goes back to its own name, or
+        // on to its new one where its own is taken meanwhile.
+        for (int32_t k = 0; k < n; ++k) {
+            const size_t s = static_cast<size_t>(k);
+            if (state[s] == State::Settled || temporaries[s].empty())
+                continue;
+            if (platform::RenameFile(temporaries[s], sources[s])) {
+                if (observed)
+                    observed->temporaryStep(k, temporaries[s], sources[s]);
+                temporaries[s].clear();
+            } else {
+                waiter[s] = -1;
+                settle(k, true);
+            }
+        }
+        resetAfterRun();
+        return;
+    }
+
     // Moves across file systems wait for one shared flush before their sources
     // go. They are settled before the run shows anything, tells of a later
     // entry or ends, so every outcome still comes in list order.
@@ -219,7 +415,7 @@ void BatchRun::execute()
         if (!moves.waiting())
             return;
         const std::vector<platform::MoveBatch::Settled> settled = moves.settle();
-        const std::vector<WaitingEntry> entries = std::exchange(waitingEntries, {});
+        const std::vector<WaitingEntry> waiting = std::exchange(waitingEntries, {});
         // Each outcome goes to the entry of its own source and target, never
         // to another by its place alone (the batch keeps the order moved, so
         // the place is looked at first).
@@ -228,11 +424,12 @@ void BatchRun::execute()
             const auto same = [&move](const WaitingEntry& e) {
                 return e.source == move.source && e.target == move.target;
             };
-            const auto entry = k < entries.size() && same(entries[k])
-                                   ? entries.begin() + static_cast<std::ptrdiff_t>(k)
-                                   : std::find_if(entries.begin(), entries.end(), same);
-            if (entry != entries.end())
-                finishEntry(entry->index, move.source, move.target, move.error == 0, move.error);
+            const auto entry = k < waiting.size() && same(waiting[k])
+                                   ? waiting.begin() + static_cast<std::ptrdiff_t>(k)
+                                   : std::find_if(waiting.begin(), waiting.end(), same);
+            if (entry != waiting.end())
+                finishEntry(entry->index, move.source, move.source, move.target,
+                            move.error == 0, move.error);
         }
     };
 
@@ -244,12 +441,9 @@ void BatchRun::execute()
             m_naming.MakeTargetName(number);
             number = wrappingAdd(number, m_state.StepValue);
         }
-        const std::string source = m_state.SourceFolder + list.item(i);
-        std::string target;
-        if (mode == ModeRename)
-            target = m_state.SourceFolder + m_state.TargetName;
-        else if (mode == ModeCopy || mode == ModeMove)
-            target = m_state.DestFolder + m_state.TargetName;
+        const std::string& targetName = m_plan.entry(i).target;
+        const std::string source = m_state.SourceFolder + entries[static_cast<size_t>(i)];
+        const std::string target = mode == ModeDelete ? std::string() : targetFolder + targetName;
 
         if (observed) {
             // The window may have taken the user's stop while it was told.
@@ -259,11 +453,7 @@ void BatchRun::execute()
         }
         if (m_state.ConfirmMode == ConfirmEachFile) {
             settleMoves();
-            const std::string pair = mode == ModeDelete ? source : source + "\n\r" + "=> " + target;
-            if (observed)
-                observed->pausing();
-            if (m_boxes.MessageDlg(texts.perFileHead + pair, texts.perFileKind, MsgButtons::NoOk, 0)
-                == MsgResult::No) {
+            if (!askForEntry(source, target)) {
                 if (observed)
                     observed->entrySkipped(i, source);
                 continue;
@@ -274,9 +464,13 @@ void BatchRun::execute()
             platform::setTemporaryName(temporaryName(observed.run(), i));
         errno = 0;
         destinationUsed = destinationUsed || mode == ModeCopy || mode == ModeMove;
+        // A file gone when the run began is not looked for again: an earlier
+        // entry may have given its name to another file of the run since.
         const Outcome outcome =
-            performOperation(mode, m_state.TargetName, source, target,
-                             observed ? observed->copyProgress() : nullptr, moves);
+            m_plan.entry(i).outcome == PlanOutcome::SourceMissing
+                ? (errno = ENOENT, Outcome::Failed)
+                : performOperation(mode, targetName, source, target,
+                                   observed ? observed->copyProgress() : nullptr, moves);
         const int error = errno;
         if (outcome == Outcome::Waiting) {
             if (observed)
@@ -290,7 +484,7 @@ void BatchRun::execute()
         if (outcome == Outcome::Failed && error == ECANCELED && observed.stopNow())
             break;
         settleMoves();
-        finishEntry(i, source, target, outcome == Outcome::Done, error);
+        finishEntry(i, source, source, target, outcome == Outcome::Done, error);
     }
     settleMoves();
     if (!destinationUsed)

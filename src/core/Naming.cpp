@@ -2,6 +2,8 @@
 
 #include "platform/NumberText.h"
 
+#include <algorithm>
+
 namespace tarnvell::core {
 
 using platform::IntToStr;
@@ -9,20 +11,39 @@ using platform::numberText;
 
 std::string composeTargetName(const JobState& state, bool nameBeforeNumber)
 {
-    const std::string stem = nameBeforeNumber ? state.NamePart + state.NumberPart
-                                              : state.NumberPart + state.NamePart;
+    const std::string stem =
+        nameBeforeNumber ? state.NamePart + state.NumberPart : state.NumberPart + state.NamePart;
     return stem + "." + state.ExtPart;
 }
 
-std::string numberPartFor(const JobState& state, int32_t number)
+std::string numberPartFor(int32_t number, int32_t digits)
 {
     const std::string padded = "00000000" + IntToStr(number);
-    return padded.substr(padded.size() - static_cast<size_t>(state.Digits));
+    const size_t kept = std::min(padded.size(), static_cast<size_t>(std::max(digits, 0)));
+    return padded.substr(padded.size() - kept);
+}
+
+std::string targetNameFor(const JobState& state, bool nameBeforeNumber, int32_t number)
+{
+    const std::string numberPart = numberPartFor(number, state.Digits);
+    std::string name;
+    name.reserve(state.NamePart.size() + numberPart.size() + 1 + state.ExtPart.size());
+    if (nameBeforeNumber)
+        name.append(state.NamePart).append(numberPart);
+    else
+        name.append(numberPart).append(state.NamePart);
+    return name.append(".").append(state.ExtPart);
+}
+
+int32_t entryNumber(const JobState& state, int32_t index)
+{
+    const auto steps = static_cast<uint32_t>(index) * static_cast<uint32_t>(state.StepValue);
+    return static_cast<int32_t>(static_cast<uint32_t>(state.StartValue) + steps);
 }
 
 void Naming::MakeTargetName(int32_t number)
 {
-    m_state.NumberPart = numberPartFor(m_state, number);
+    m_state.NumberPart = numberPartFor(number, m_state.Digits);
     showTargetName(m_view.nameBeforeNumber());
 }
 

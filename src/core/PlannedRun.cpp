@@ -67,8 +67,6 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, bool nameBefo
     }
 
     OpenFolder sources(state.SourceFolder);
-    JobState naming = state;
-    int32_t number = state.StartValue;
     plan.steps.resize(static_cast<size_t>(count > 0 ? count : 0));
     for (int32_t i = 0; i < count; ++i) {
         PlannedStep& step = plan.steps[static_cast<size_t>(i)];
@@ -78,10 +76,8 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, bool nameBefo
         step.sourceIdentity = platform::identifyFileAt(sources.fd(), leaf);
         if (!hasTarget)
             continue;
-        naming.NumberPart = numberPartFor(state, number);
-        number = static_cast<int32_t>(static_cast<uint32_t>(number)
-                                      + static_cast<uint32_t>(state.StepValue));
-        step.target = targetFolder + composeTargetName(naming, nameBeforeNumber);
+        // The same rule the run's plan and the run name each entry by.
+        step.target = targetFolder + targetNameFor(state, nameBeforeNumber, entryNumber(state, i));
         step.marks = folderMarks;
         const bool across = step.sourceIdentity.exists && targetDevice != 0
             && step.sourceIdentity.device != targetDevice;

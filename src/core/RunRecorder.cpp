@@ -84,6 +84,12 @@ void RunRecorder::entryFailed(int32_t index, const std::string& source, const st
     m_report.problems.push_back({source, target, platform::failureReasonText(error)});
 }
 
+void RunRecorder::temporaryStep(int32_t, const std::string& from, const std::string& to)
+{
+    if (journalOn())
+        m_journal->record(JournalOp::Rename, from, to, platform::FileIdentity{});
+}
+
 void RunRecorder::stampDone(const std::string& path)
 {
     if (!journalOn() || path != m_lastPath)

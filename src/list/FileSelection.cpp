@@ -1,5 +1,7 @@
 #include "list/FileSelection.h"
 
+#include "list/SortOrders.h"
+
 #include "core/ExecuteButton.h"
 #include "platform/AnsiWidth.h"
 #include "platform/NumberText.h"
@@ -53,7 +55,8 @@ void FileSelection::chooseFiles()
     m_view.fileCountChanged();
 
     m_state.SourceFolder = folderOf(last);
-    m_view.setFirstLine(Field::SourceFolder, m_view.minimizeName(m_state.SourceFolder, kSourceFolderPixels));
+    m_view.setFirstLine(Field::SourceFolder,
+                        m_view.minimizeName(m_state.SourceFolder, kSourceFolderPixels));
 
     const std::string lastName = fileNameOf(last);
     const std::string namePart = namePartProposal(lastName);
@@ -83,6 +86,10 @@ void FileSelection::chooseFiles()
     m_state.ExtPart = extPart;
 
     core::updateExecuteButton(m_view, core::ExecuteMoment::FilesChosen, m_state);
+
+    // The run numbers the list in the order the sort selector shows, so a new
+    // selection is put in that order.
+    SortOrders(m_state, m_view).applyShownOrder();
 
     if (matches != files.size())
         m_boxes.MessageDlg("拡張子の異なるファイルが混在しています。", platform::MsgKind::Warning,

@@ -224,8 +224,8 @@ std::vector<int> exchangeSortOrder(const std::vector<int>& ranks, bool descendin
             insertAt[t] = front;
             const size_t size = t + 1;
             // After the last member: every earlier-sorting key to the end.
-            const int next = t + 1 < m ? before[static_cast<size_t>(member[first + t + 1])]
-                                       : start[g];
+            const int next =
+                t + 1 < m ? before[static_cast<size_t>(member[first + t + 1])] : start[g];
             const auto rotations =
                 static_cast<size_t>(next - before[static_cast<size_t>(member[first + t])]);
             front = (front + 1 + rotations % size) % size;
@@ -274,6 +274,15 @@ void SortOrders::orderChosen(int itemIndex)
     m_state.SortMode = itemIndex;
     ApplySortOrder();
     m_view.setHelpContext(core::HelpSortOrder);
+}
+
+void SortOrders::applyShownOrder()
+{
+    if (m_state.SortMode < 2 || m_state.SortMode > 6)
+        return;
+    m_view.workingList().setSorted(false);
+    m_view.keyList().clear();
+    ApplySortOrder();
 }
 
 void SortOrders::ApplySortOrder()

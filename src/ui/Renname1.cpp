@@ -5,6 +5,7 @@
 #include "list/FileSelection.h"
 #include "list/GivenFiles.h"
 #include "list/SortOrders.h"
+#include "platform/LocaleFormats.h"
 #include "ui/Desktop.h"
 #include "ui/FileDrop.h"
 #include "ui/MainWindowRules.h"
@@ -17,7 +18,6 @@
 #include "ui/controls/RadioGroup.h"
 #include "ui/controls/ScrollBarControl.h"
 #include "ui/controls/UpDownControl.h"
-#include "platform/LocaleFormats.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -67,6 +67,9 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(m_windowFont);
     createControls();
+    m_batchRun.setNoticeBeforeRun(true);
+    // The order shown is applied again when its item is clicked once more.
+    RadioGroup2->setClicksOnSelected(true);
     ListBox1->entries().setKeepAlive([this] { m_busy.tick(); });
     ListBox2->entries().setKeepAlive([this] { m_busy.tick(); });
     createMenu();
@@ -150,9 +153,10 @@ void TForm1::connectEvents()
 
 void TForm1::Form1Create()
 {
-    for (core::Field field : {core::Field::NamePart, core::Field::Digits, core::Field::Extension,
-                              core::Field::StartValue, core::Field::SourceFolder, core::Field::FileCount,
-                              core::Field::Step, core::Field::TargetName, core::Field::DestFolder})
+    for (core::Field field :
+         {core::Field::NamePart, core::Field::Digits, core::Field::Extension,
+          core::Field::StartValue, core::Field::SourceFolder, core::Field::FileCount,
+          core::Field::Step, core::Field::TargetName, core::Field::DestFolder})
         clearField(field);
     ListBox1->entries().clear();
     m_state.NamePart.clear();
@@ -301,7 +305,8 @@ void TForm1::Button1Click()
 
 void TForm1::selectGivenFiles(const std::vector<std::string>& paths)
 {
-    runHandler([&] { list::selectGivenFiles(m_state, *this, *m_boxes, paths, list::currentFolder()); });
+    runHandler(
+        [&] { list::selectGivenFiles(m_state, *this, *m_boxes, paths, list::currentFolder()); });
 }
 
 void TForm1::F1Click()
@@ -420,6 +425,14 @@ platform::MsgResult TForm1::RunBoxes::MessageDlg(const std::string& text, platfo
 {
     m_form.Memo8->flushDeferred();
     return m_boxes.MessageDlg(text, kind, buttons, helpContext);
+}
+
+int TForm1::RunBoxes::MessageChoice(const std::string& text, platform::MsgKind kind,
+                                    const std::vector<std::string>& buttons, int defaultIndex,
+                                    int escapeIndex)
+{
+    m_form.Memo8->flushDeferred();
+    return m_boxes.MessageChoice(text, kind, buttons, defaultIndex, escapeIndex);
 }
 
 void TForm1::RunBoxes::ShowMessage(const std::string& text)

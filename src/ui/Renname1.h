@@ -262,6 +262,9 @@ private:
         RunBoxes(platform::MessageBoxes& boxes, TForm1& form) : m_boxes(boxes), m_form(form) {}
         platform::MsgResult MessageDlg(const std::string& text, platform::MsgKind kind,
                                        platform::MsgButtons buttons, int helpContext) override;
+        int MessageChoice(const std::string& text, platform::MsgKind kind,
+                          const std::vector<std::string>& buttons, int defaultIndex,
+                          int escapeIndex) override;
         void ShowMessage(const std::string& text) override;
         void ShowError(const std::string& text) override;
 

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarnvell::test {
@@ -171,6 +173,46 @@ TEST_F(Form1SelectionTest, FilesChangedAfterTheReadAheadSortAsReadAtTheClick)
     EXPECT_EQ(shownEntries(), (QStringList{"mid", "big", "small"}));
     EXPECT_EQ(state().SortMode, 3);
     EXPECT_EQ(form->helpContext(), 2);
+}
+
+// 日時正順 checked: a new selection stands in date order, and the run numbers
+// the files in that order; clicking the checked item applies it again.
+TEST_F(Form1SelectionTest, ANewSelectionIsPutInTheOrderTheSelectorShows)
+{
+    const auto dated = [&](const char* name, int day) {
+        files.write(name, name);
+        const QDateTime when(QDate(2024, 5, day), QTime(12, 0, 0));
+        struct timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, files.path(name).c_str(), times, 0), 0);
+    };
+    dated("a.jpg", 9);
+    dated("b.jpg", 3);
+    dated("c.jpg", 6);
+    dialog.queueSelection(paths({"a.jpg", "b.jpg"}));
+    form->F1->trigger();
+    pickSortOrder(5);
+    ASSERT_EQ(shownEntries(), (QStringList{"b.jpg", "a.jpg"}));
+
+    dialog.queueSelection(paths({"a.jpg", "b.jpg", "c.jpg"}));
+    form->F1->trigger();
+
+    EXPECT_TRUE(form->RadioGroup2->button(5)->isChecked());
+    EXPECT_EQ(shownEntries(), (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
+    EXPECT_EQ(form->ListBox2->entries().count(), 3);
+
+    // Moved by hand, then the checked item clicked again: date order once more.
+    form->ListBox1->entries().replaceAll({"a.jpg", "b.jpg", "c.jpg"});
+    form->setHelpContext(2);
+    pickSortOrder(5);
+    EXPECT_EQ(shownEntries(), (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
+    EXPECT_EQ(form->helpContext(), 6);
+
+    form->setFirstLine(core::Field::NamePart, "d");
+    form->N1->trigger();
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    EXPECT_EQ(readFile(files.path("d0000.jpg")), "b.jpg");
+    EXPECT_EQ(readFile(files.path("d0001.jpg")), "c.jpg");
+    EXPECT_EQ(readFile(files.path("d0002.jpg")), "a.jpg");
 }
 
 } // namespace

@@ -104,11 +104,13 @@ TEST_F(RunSupportTest, AFailedEntryIsCountedOnTheResultLineAndExplainedInTheResu
 {
     files.write("IMG_0001.txt", "in the way");
     selectFiles({"a.txt", "b.txt", "c.txt"});
+    boxes.choose(0); // the notice before the run: on as specified
     QTest::mouseClick(form->Button3, Qt::LeftButton);
 
     // The failure box keeps its text; the result line needs no box.
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Choice);
+    EXPECT_EQ(boxes.shown()[1].kind, MsgKind::Warning);
     EXPECT_EQ(resultLine(), "完了: 2 件、スキップ: 0 件、失敗: 1 件（理由はファイル→実行結果）");
 
     support->resultsAction()->trigger();
@@ -164,11 +166,14 @@ TEST_F(RunSupportTest, ADamagedJournalIsToldOnceAndEveryRunGoesOn)
     QTest::mouseClick(form->Button3, Qt::LeftButton);
     EXPECT_TRUE(exists(files.path("IMG_0000.txt")));
     selectFiles({"b.txt"});
+    boxes.choose(0); // the notice before the run: on as specified
     QTest::mouseClick(form->Button3, Qt::LeftButton);
     EXPECT_TRUE(exists(files.path("b.txt"))); // its name was taken by the first run
-    ASSERT_EQ(boxes.shown().size(), 2u); // one warning, and the taken name of the second run
+    // One warning, then the notice and the taken name of the second run.
+    ASSERT_EQ(boxes.shown().size(), 3u);
     EXPECT_EQ(boxes.shown()[0].text, "実行の記録を保存できないため、元に戻すことはできません。");
-    EXPECT_EQ(boxes.shown()[1].text.rfind("名変失敗", 0), 0u);
+    EXPECT_EQ(boxes.shown()[1].type, platform::ScriptedMessageBoxes::Type::Choice);
+    EXPECT_EQ(boxes.shown()[2].text.rfind("名変失敗", 0), 0u);
     EXPECT_FALSE(support->undoAction()->isEnabled());
 }
 

@@ -58,14 +58,16 @@ TEST(RunTargetName, EveryBoxAndTheEndShowTheNameOfTheFileInQuestion)
     form.E2->trigger(); // a question for each file
 
     ASSERT_TRUE(form.Button3->isEnabled());
+    boxes.choose(0); // the notice before the run: on as specified
     form.Button3->click();
 
     // a, b, c asked; c's rename failed; d asked.
     EXPECT_EQ(boxes.shownName, (std::vector<std::string>{"IMG_0000.txt", "IMG_0002.txt",
                                                          "IMG_0004.txt", "IMG_0004.txt",
                                                          "IMG_0006.txt"}));
-    ASSERT_EQ(boxes.shown().size(), 5u);
-    EXPECT_EQ(boxes.shown()[3].kind, platform::MsgKind::Warning);
+    ASSERT_EQ(boxes.shown().size(), 6u);
+    EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Choice);
+    EXPECT_EQ(boxes.shown()[4].kind, platform::MsgKind::Warning);
     EXPECT_EQ(form.Memo8->toPlainText(), "IMG_0006.txt");
     EXPECT_EQ(form.firstLine(core::Field::TargetName), "IMG_0006.txt");
     EXPECT_EQ(readFile(files.path("IMG_0006.txt")), "d.txt");

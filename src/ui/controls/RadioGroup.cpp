@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QRadioButton>
 
+#include <utility>
+
 namespace tarnvell::ui {
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
@@ -17,7 +19,15 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget
         m_buttons.push_back(button);
     }
     connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked && !m_settingByCode)
+        if (checked && !m_settingByCode) {
+            m_selectedNow = true;
+            emit clicked();
+        }
+    });
+    // A click on an item comes after its selection, if it made one.
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int) {
+        const bool selectedNow = std::exchange(m_selectedNow, false);
+        if (!selectedNow && m_clicksOnSelected)
             emit clicked();
     });
 }
@@ -53,8 +63,8 @@ void RadioGroup::arrangeButtons()
     const int topMargin = fontHeight + 1 + (room % perColumn) / 2;
     const int buttonWidth = width() - 10;
     for (int i = 0; i < perColumn; ++i)
-        m_buttons[static_cast<size_t>(i)]->setGeometry(8, topMargin + i * buttonHeight,
-                                                       buttonWidth, buttonHeight);
+        m_buttons[static_cast<size_t>(i)]->setGeometry(8, topMargin + i * buttonHeight, buttonWidth,
+                                                       buttonHeight);
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* event)

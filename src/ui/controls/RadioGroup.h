@@ -12,7 +12,8 @@ namespace tarnvell::ui {
 
 // A captioned group of radio buttons in one column, spread evenly over the
 // group's height. Its click signal fires when the user selects another item;
-// selecting the item already selected, or setting the item by code, fires nothing.
+// selecting the item already selected fires only where clicksOnSelected is
+// set; setting the item by code fires nothing.
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
@@ -22,6 +23,9 @@ public:
     void setItemIndex(int index);
     int count() const { return static_cast<int>(m_buttons.size()); }
     QRadioButton* button(int index) const { return m_buttons.at(static_cast<size_t>(index)); }
+
+    // A click on the item already selected fires the click signal too.
+    void setClicksOnSelected(bool on) { m_clicksOnSelected = on; }
 
     // Lays the items out for the group's size and the height of its font.
     void arrangeButtons();
@@ -36,6 +40,8 @@ private:
     QButtonGroup* m_group;
     std::vector<QRadioButton*> m_buttons;
     bool m_settingByCode = false;
+    bool m_clicksOnSelected = false;
+    bool m_selectedNow = false;
 };
 
 } // namespace tarnvell::ui

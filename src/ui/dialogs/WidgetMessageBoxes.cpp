@@ -14,8 +14,7 @@ namespace tarnvell::platform {
 
 QString messageDisplayText(const std::string& text)
 {
-    QString shown =
-        QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    QString shown = QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     shown.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -89,7 +88,8 @@ WidgetMessageBoxes::NoticesAfterward::~NoticesAfterward()
 MsgResult WidgetMessageBoxes::MessageDlg(const std::string& text, MsgKind kind,
                                          MsgButtons buttons, int /*helpContext*/)
 {
-    std::unique_ptr<QMessageBox> box(makeBox(iconFor(kind), QString::fromStdString(messageKindTitle(kind)), text));
+    std::unique_ptr<QMessageBox> box(
+        makeBox(iconFor(kind), QString::fromStdString(messageKindTitle(kind)), text));
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     QPushButton* ok = nullptr;
@@ -125,6 +125,30 @@ MsgResult WidgetMessageBoxes::MessageDlg(const std::string& text, MsgKind kind,
     if (no != nullptr)
         return MsgResult::No;
     return MsgResult::Ok;
+}
+
+int WidgetMessageBoxes::MessageChoice(const std::string& text, MsgKind kind,
+                                      const std::vector<std::string>& buttons, int defaultIndex,
+                                      int escapeIndex)
+{
+    std::unique_ptr<QMessageBox> box(
+        makeBox(iconFor(kind), QString::fromStdString(messageKindTitle(kind)), text));
+    std::vector<QPushButton*> made;
+    for (const std::string& caption : buttons)
+        made.push_back(box->addButton(QString::fromStdString(caption), QMessageBox::ActionRole));
+    const auto valid = [&](int index) {
+        return index >= 0 && index < static_cast<int>(made.size());
+    };
+    if (valid(defaultIndex))
+        box->setDefaultButton(made[static_cast<size_t>(defaultIndex)]);
+    if (valid(escapeIndex))
+        box->setEscapeButton(made[static_cast<size_t>(escapeIndex)]);
+    box->exec();
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (box->clickedButton() == made[i])
+            return static_cast<int>(i);
+    }
+    return escapeIndex;
 }
 
 void WidgetMessageBoxes::ShowMessage(const std::string& text)

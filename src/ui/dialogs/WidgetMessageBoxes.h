@@ -23,6 +23,9 @@ public:
 
     MsgResult MessageDlg(const std::string& text, MsgKind kind, MsgButtons buttons,
                          int helpContext) override;
+    int MessageChoice(const std::string& text, MsgKind kind,
+                      const std::vector<std::string>& buttons, int defaultIndex,
+                      int escapeIndex) override;
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
 

@@ -4,10 +4,12 @@
 #include "core/MainView.h"
 #include "core/Naming.h"
 #include "core/RunObserver.h"
+#include "core/RunPlan.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 
 #include <string>
+#include <vector>
 
 namespace tarnvell::core {
 
@@ -28,11 +30,20 @@ public:
     void CheckDestFolder();
     void StampFile(const std::string& path);
 
+    // Before any file is touched, a run whose plan predicts failures tells the
+    // user how many and why, and lets the user go on as specified, go on
+    // through temporary names where they help, or go back with nothing done.
+    void setNoticeBeforeRun(bool on) { m_noticeBeforeRun = on; }
+    // The plan the last run was carried out by (empty before any).
+    const RunPlan& plan() const { return m_plan; }
+
     // Told of every step of each run; null for none.
     void setObserver(RunObserver* observer) { m_observer = observer; }
 
 private:
     void resetAfterRun();
+    // Makes the run's plan; false when the user chose to go back.
+    bool planRun(const std::vector<std::string>& entries);
 
     JobState& m_state;
     MainView& m_view;
@@ -40,6 +51,8 @@ private:
     platform::MessageBoxes& m_boxes;
     const platform::Clock& m_clock;
     RunObserver* m_observer = nullptr;
+    bool m_noticeBeforeRun = false;
+    RunPlan m_plan;
 };
 
 } // namespace tarnvell::core

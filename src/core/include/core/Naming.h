@@ -12,9 +12,15 @@ namespace tarnvell::core {
 // the name part before or after the number.
 std::string composeTargetName(const JobState& state, bool nameBeforeNumber);
 
-// The number part for a running number: zero-padded to Digits, its last
-// Digits characters.
-std::string numberPartFor(const JobState& state, int32_t number);
+// The number text of a number: the last Digits characters of eight "0" and
+// the number's decimal text.
+std::string numberPartFor(int32_t number, int32_t digits);
+// The name the target name rule gives a number with the job state's settings:
+// what MakeTargetName shows for it, and what the run gives the entry.
+std::string targetNameFor(const JobState& state, bool nameBeforeNumber, int32_t number);
+// The number entry `index` of a run receives: StartValue plus index steps,
+// wrapping as the run's 32-bit running number does.
+int32_t entryNumber(const JobState& state, int32_t index);
 
 // The target name rule and what each change of a naming setting does. Each one
 // copies what its field shows into the job state and, where the setting affects

@@ -34,6 +34,12 @@ public:
                              const std::string& target) = 0;
     virtual void entryFailed(int32_t index, const std::string& source, const std::string& target,
                              int error) = 0;
+    // A run through temporary names renamed the entry's file to or from its
+    // temporary name (entryDone then names the temporary as the source).
+    virtual void temporaryStep(int32_t /*index*/, const std::string& /*from*/,
+                               const std::string& /*to*/)
+    {
+    }
     virtual void stampDone(const std::string& path) = 0;
     virtual void stampFailed(const std::string& path, int error) = 0;
     // Before a message box of the run: the user may leave it open for long.

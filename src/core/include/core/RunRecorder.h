@@ -37,6 +37,7 @@ public:
     void entryPlaced(int32_t index, const std::string& source, const std::string& target) override;
     void entryFailed(int32_t index, const std::string& source, const std::string& target,
                      int error) override;
+    void temporaryStep(int32_t index, const std::string& from, const std::string& to) override;
     void stampDone(const std::string& path) override;
     void stampFailed(const std::string& path, int error) override;
     void pausing() override;

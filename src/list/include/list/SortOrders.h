@@ -52,6 +52,10 @@ public:
     // read throws platform::InOutError: SortMode then holds the new index, the
     // list keeps its order and the help context is unchanged.
     void orderChosen(int itemIndex); // RadioGroup2Click
+    // A new selection put in the order the sort selector shows, as a pick of
+    // that item puts it (the key list made anew). The name orders of the
+    // list's own sorting setting need nothing.
+    void applyShownOrder();
     // The order held in SortMode applied to the first FileCount entries.
     void ApplySortOrder();
 

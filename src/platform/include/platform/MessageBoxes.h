@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarnvell::platform {
 
@@ -22,6 +23,11 @@ public:
     // otherwise Yes; Escape answers No where there is a No button.
     virtual MsgResult MessageDlg(const std::string& text, MsgKind kind, MsgButtons buttons,
                                  int helpContext) = 0;
+    // A box with buttons of the program's own texts, left to right; returns the
+    // index of the one chosen. Enter chooses defaultIndex, Escape escapeIndex.
+    virtual int MessageChoice(const std::string& text, MsgKind kind,
+                              const std::vector<std::string>& buttons, int defaultIndex,
+                              int escapeIndex) = 0;
     // A plain box with OK.
     virtual void ShowMessage(const std::string& text) = 0;
     // The default error box: the error's text and OK.

@@ -1,0 +1,461 @@
+#include "core/RunPlan.h"
+
+#include "core/Naming.h"
+#include "platform/AnsiWidth.h"
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <unordered_set>
+
+namespace tarnvell::core {
+
+namespace {
+
+// Longer names are refused by the file systems a photo travels through.
+constexpr size_t kLongestName = 255;
+
+bool sourcesLeave(int32_t mode)
+{
+    return mode == ModeRename || mode == ModeMove;
+}
+
+std::string targetFolderOf(const JobState& state)
+{
+    if (state.Mode == ModeCopy || state.Mode == ModeMove) {
+        std::string folder = state.DestFolder;
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+        return folder;
+    }
+    return state.SourceFolder;
+}
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool unusableName(const std::string& name)
+{
+    return platform::isUnsafeLeafName(name) || name.size() > kLongestName;
+}
+
+bool extensionDiffers(const std::string& source, const std::string& extPart)
+{
+    const std::string extension = platform::extensionOf(source);
+    const std::string bare = extension.empty() ? std::string() : extension.substr(1);
+    return platform::asciiLower(bare) != platform::asciiLower(extPart);
+}
+
+} // namespace
+
+bool isFailure(PlanOutcome outcome)
+{
+    return outcome != PlanOutcome::Done && outcome != PlanOutcome::SameName;
+}
+
+PlanFolders PlanFolders::read(const JobState& state, const std::vector<std::string>& entries)
+{
+    const std::string target = targetFolderOf(state);
+    const bool targetIsSource = state.Mode == ModeRename || state.Mode == ModeDelete
+                                || (!target.empty() && sameFolder(target, state.SourceFolder));
+    const platform::FolderNames source = platform::readFolderNames(state.SourceFolder);
+    platform::FolderNames targetNames;
+    if (targetIsSource)
+        targetNames = source;
+    else if (!target.empty())
+        targetNames = platform::readFolderNames(target);
+    PlanFolders folders(state.Mode, entries, source, targetNames, targetIsSource);
+    folders.m_sourceFolder = state.SourceFolder;
+    folders.m_targetFolder = target;
+    return folders;
+}
+
+PlanFolders::PlanFolders(int32_t mode, const std::vector<std::string>& entries,
+                         const platform::FolderNames& source, const platform::FolderNames& target,
+                         bool targetIsSource)
+    : m_mode(mode),
+      m_entries(entries),
+      m_caseBlind(target.caseBlind),
+      m_targetIsSource(targetIsSource),
+      m_targetExists(target.exists),
+      m_sourcePresent(entries.size(), 0)
+{
+    m_holders.reserve(target.names.size() + 1);
+    for (const std::string& name : target.names)
+        m_holders.emplace(platform::folderKey(name, m_caseBlind), kOutside);
+    if (targetIsSource) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const auto found = m_holders.find(platform::folderKey(entries[i], m_caseBlind));
+            if (found != m_holders.end() && found->second == kOutside) {
+                found->second = static_cast<int32_t>(i);
+                m_sourcePresent[i] = 1;
+            }
+        }
+        return;
+    }
+    std::unordered_set<std::string> present;
+    present.reserve(source.names.size() + 1);
+    for (const std::string& name : source.names)
+        present.insert(platform::folderKey(name, source.caseBlind));
+    for (size_t i = 0; i < entries.size(); ++i)
+        m_sourcePresent[i] =
+            present.count(platform::folderKey(entries[i], source.caseBlind)) ? 1 : 0;
+}
+
+bool PlanFolders::fits(const JobState& state, const std::vector<std::string>& entries) const
+{
+    return state.Mode == m_mode && state.SourceFolder == m_sourceFolder
+           && targetFolderOf(state) == m_targetFolder && entries == m_entries;
+}
+
+int32_t PlanFolders::holderOf(const std::string& key) const
+{
+    const auto found = m_holders.find(key);
+    return found == m_holders.end() ? kNobody : found->second;
+}
+
+bool PlanFolders::sourcePresent(int32_t entry) const
+{
+    return entry >= 0 && static_cast<size_t>(entry) < m_sourcePresent.size()
+           && m_sourcePresent[static_cast<size_t>(entry)] != 0;
+}
+
+bool PlanFolders::nameFree(const std::string& name) const
+{
+    return m_holders.find(platform::folderKey(name, m_caseBlind)) == m_holders.end();
+}
+
+RunPlan RunPlan::make(const JobState& state, bool nameBeforeNumber,
+                      const std::vector<std::string>& entries, const PlanFolders& folders,
+                      PlanWay way)
+{
+    RunPlan plan;
+    plan.m_mode = state.Mode;
+    plan.m_caseBlind = folders.caseBlind();
+    const auto n = static_cast<int32_t>(entries.size());
+    plan.m_entries.resize(entries.size());
+    for (int32_t i = 0; i < n; ++i) {
+        PlanEntry& entry = plan.m_entries[static_cast<size_t>(i)];
+        if (state.Mode == ModeDelete)
+            continue;
+        entry.target = targetNameFor(state, nameBeforeNumber, entryNumber(state, i));
+        entry.extensionChanges = extensionDiffers(entries[static_cast<size_t>(i)], state.ExtPart);
+    }
+    const bool renamesInPlace = sourcesLeave(state.Mode) && folders.targetIsSource();
+    if (way == PlanWay::ThroughTemporaries && renamesInPlace) {
+        plan.m_way = PlanWay::ThroughTemporaries;
+        plan.makeThroughTemporaries(entries, folders);
+    } else {
+        plan.makeAsSpecified(state, entries, folders);
+    }
+    plan.tally();
+    return plan;
+}
+
+void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::string>& entries,
+                              const PlanFolders& folders)
+{
+    const auto n = static_cast<int32_t>(entries.size());
+    const bool leave = sourcesLeave(state.Mode);
+    const bool caseBlind = folders.caseBlind();
+    // The names the entries done so far have taken, and whose files left their name.
+    std::vector<std::string> keys;
+    if (caseBlind)
+        keys.resize(entries.size());
+    std::unordered_map<std::string_view, int32_t> taken;
+    taken.reserve(entries.size());
+    std::vector<char> left(entries.size(), 0);
+    for (int32_t i = 0; i < n; ++i) {
+        PlanEntry& entry = m_entries[static_cast<size_t>(i)];
+        if (!folders.sourcePresent(i)) {
+            entry.outcome = PlanOutcome::SourceMissing;
+            continue;
+        }
+        if (state.Mode == ModeDelete)
+            continue;
+        if (unusableName(entry.target)) {
+            entry.outcome = PlanOutcome::UnusableName;
+            continue;
+        }
+        std::string_view key = entry.target;
+        if (caseBlind) {
+            keys[static_cast<size_t>(i)] = platform::folderKey(entry.target, true);
+            key = keys[static_cast<size_t>(i)];
+        }
+        if (const auto earlier = taken.find(key); earlier != taken.end()) {
+            entry.outcome = PlanOutcome::TakenByEarlier;
+            entry.other = earlier->second;
+            continue;
+        }
+        const int32_t holder = folders.holderOf(std::string(key));
+        if (holder == PlanFolders::kOutside) {
+            entry.outcome = PlanOutcome::TakenOutside;
+            continue;
+        }
+        // A copy never replaces a file, not even the one it is copied from.
+        if (holder >= 0 && (holder != i || !leave) && !left[static_cast<size_t>(holder)]) {
+            entry.outcome =
+                leave && holder > i ? PlanOutcome::HeldByLater : PlanOutcome::HeldByStaying;
+            entry.other = holder;
+            continue;
+        }
+        if (holder == i) {
+            if (entry.target == entries[static_cast<size_t>(i)])
+                entry.outcome = PlanOutcome::SameName;
+        } else if (leave) {
+            left[static_cast<size_t>(i)] = 1;
+        }
+        taken.emplace(key, i);
+    }
+}
+
+void RunPlan::makeThroughTemporaries(const std::vector<std::string>& entries,
+                                     const PlanFolders& folders)
+{
+    const auto n = static_cast<int32_t>(entries.size());
+    const bool caseBlind = folders.caseBlind();
+    std::vector<std::string> keys(entries.size());
+    // Each entry's holder: the entry whose file has its new name (or none).
+    std::vector<int32_t> holder(entries.size(), PlanFolders::kNobody);
+    // 0 undecided, 1 done, 2 fails.
+    std::vector<char> fate(entries.size(), 0);
+    for (int32_t i = 0; i < n; ++i) {
+        PlanEntry& entry = m_entries[static_cast<size_t>(i)];
+        if (!folders.sourcePresent(i)) {
+            entry.outcome = PlanOutcome::SourceMissing;
+            fate[static_cast<size_t>(i)] = 2;
+            continue;
+        }
+        if (unusableName(entry.target)) {
+            entry.outcome = PlanOutcome::UnusableName;
+            fate[static_cast<size_t>(i)] = 2;
+            continue;
+        }
+        keys[static_cast<size_t>(i)] = platform::folderKey(entry.target, caseBlind);
+        holder[static_cast<size_t>(i)] = folders.holderOf(keys[static_cast<size_t>(i)]);
+        if (holder[static_cast<size_t>(i)] == PlanFolders::kOutside) {
+            entry.outcome = PlanOutcome::TakenOutside;
+            fate[static_cast<size_t>(i)] = 2;
+        }
+    }
+    // One entry gets each name: the one that has it already, otherwise the
+    // first in list order; the others keep their names.
+    std::unordered_map<std::string_view, int32_t> winner;
+    winner.reserve(entries.size());
+    for (int32_t i = 0; i < n; ++i) {
+        if (fate[static_cast<size_t>(i)] == 0 && holder[static_cast<size_t>(i)] == i)
+            winner[keys[static_cast<size_t>(i)]] = i;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (fate[static_cast<size_t>(i)] != 0)
+            continue;
+        const auto [found, added] = winner.emplace(keys[static_cast<size_t>(i)], i);
+        if (added || found->second == i)
+            continue;
+        PlanEntry& entry = m_entries[static_cast<size_t>(i)];
+        const int32_t first = found->second;
+        entry.outcome = first < i && holder[static_cast<size_t>(first)] != first
+                            ? PlanOutcome::TakenByEarlier
+                            : PlanOutcome::HeldByStaying;
+        entry.other = first;
+        fate[static_cast<size_t>(i)] = 2;
+    }
+    // An entry gets its name when the file that has it gives it up: follow
+    // the holders to a free name (all done), to a file that stays (all fail),
+    // or round a cycle (all done).
+    std::vector<int32_t> path;
+    for (int32_t start = 0; start < n; ++start) {
+        if (fate[static_cast<size_t>(start)] != 0)
+            continue;
+        path.clear();
+        int32_t at = start;
+        char outcome = 1;
+        while (true) {
+            const size_t a = static_cast<size_t>(at);
+            if (fate[a] == 1 || fate[a] == 2) {
+                outcome = fate[a];
+                break;
+            }
+            if (fate[a] == 3) { // met again: a cycle
+                outcome = 1;
+                break;
+            }
+            fate[a] = 3;
+            path.push_back(at);
+            const int32_t next = holder[a];
+            if (next < 0 || next == at) {
+                outcome = 1;
+                break;
+            }
+            at = next;
+        }
+        for (int32_t member : path) {
+            fate[static_cast<size_t>(member)] = outcome;
+            if (outcome == 2) {
+                PlanEntry& entry = m_entries[static_cast<size_t>(member)];
+                entry.outcome = PlanOutcome::HeldByStaying;
+                entry.other = holder[static_cast<size_t>(member)];
+            }
+        }
+    }
+    // A file whose name another entry done takes goes out of its way first.
+    std::vector<char> needsTemporary(entries.size(), 0);
+    for (int32_t i = 0; i < n; ++i) {
+        const size_t s = static_cast<size_t>(i);
+        PlanEntry& entry = m_entries[s];
+        if (fate[s] != 1)
+            continue;
+        if (holder[s] == i && entry.target == entries[s])
+            entry.outcome = PlanOutcome::SameName;
+        if (holder[s] >= 0 && holder[s] != i)
+            needsTemporary[static_cast<size_t>(holder[s])] = 1;
+    }
+    const std::string tag = [] {
+        char text[16];
+        std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(::getpid()));
+        return std::string(text);
+    }();
+    for (int32_t i = 0; i < n; ++i) {
+        if (!needsTemporary[static_cast<size_t>(i)])
+            continue;
+        std::string name = temporaryNameFor(i, tag);
+        for (int attempt = 1; !folders.nameFree(name); ++attempt)
+            name = temporaryNameFor(i, tag + "-" + std::to_string(attempt));
+        m_entries[static_cast<size_t>(i)].temporary = std::move(name);
+    }
+}
+
+void RunPlan::tally()
+{
+    m_counts.fill(0);
+    m_extensionChanges = 0;
+    m_temporaries = 0;
+    for (const PlanEntry& entry : m_entries) {
+        ++m_counts[static_cast<size_t>(entry.outcome)];
+        if (entry.extensionChanges && !isFailure(entry.outcome))
+            ++m_extensionChanges;
+        if (!entry.temporary.empty())
+            ++m_temporaries;
+    }
+}
+
+int32_t RunPlan::failures() const
+{
+    return size() - count(PlanOutcome::Done) - count(PlanOutcome::SameName);
+}
+
+namespace {
+
+// "N 件は…ため失敗します" for each reason.
+const char* failureClause(PlanOutcome outcome)
+{
+    switch (outcome) {
+    case PlanOutcome::TakenOutside:
+        return "同名のファイルが既にある";
+    case PlanOutcome::TakenByEarlier:
+        return "番号が重なる";
+    case PlanOutcome::HeldByLater:
+        return "後の項目がまだその名前を使っている";
+    case PlanOutcome::HeldByStaying:
+        return "名前の変わらないファイルがその名前を使っている";
+    case PlanOutcome::UnusableName:
+        return "名前として使えない";
+    case PlanOutcome::SourceMissing:
+        return "ファイルが見つからない";
+    case PlanOutcome::Done:
+    case PlanOutcome::SameName:
+        break;
+    }
+    return "";
+}
+
+std::string digitsNote(PlanOutcome outcome, int32_t digits)
+{
+    if (outcome != PlanOutcome::TakenByEarlier)
+        return {};
+    return "（桁数 " + std::to_string(digits) + "）";
+}
+
+} // namespace
+
+std::string outcomeText(PlanOutcome outcome, int32_t digits)
+{
+    switch (outcome) {
+    case PlanOutcome::Done:
+        return "実行します";
+    case PlanOutcome::SameName:
+        return "同じ名前です（変わりません）";
+    case PlanOutcome::TakenOutside:
+        return "同名のファイルが既にあります";
+    case PlanOutcome::TakenByEarlier:
+        return "番号が重なります" + digitsNote(outcome, digits);
+    case PlanOutcome::HeldByLater:
+        return "後の項目がまだ使っている名前です";
+    case PlanOutcome::HeldByStaying:
+        return "名前の変わらないファイルが使っている名前です";
+    case PlanOutcome::UnusableName:
+        return "名前として使えません";
+    case PlanOutcome::SourceMissing:
+        return "ファイルが見つかりません";
+    }
+    return {};
+}
+
+std::string noticeText(const RunPlan& plan, const std::vector<std::string>& entries, int32_t digits,
+                       const RunPlan* throughTemporaries)
+{
+    constexpr size_t kReasonsShown = 4;
+    constexpr int32_t kExamplesShown = 3;
+    std::string text = "実行すると " + std::to_string(plan.failures()) + " 件が失敗します（全 "
+                       + std::to_string(plan.size()) + " 件）。\n";
+    std::vector<PlanOutcome> reasons;
+    for (size_t k = 0; k < kPlanOutcomeCount; ++k) {
+        const auto outcome = static_cast<PlanOutcome>(k);
+        if (isFailure(outcome) && plan.count(outcome) > 0)
+            reasons.push_back(outcome);
+    }
+    std::stable_sort(reasons.begin(), reasons.end(),
+                     [&](PlanOutcome a, PlanOutcome b) { return plan.count(a) > plan.count(b); });
+    for (size_t k = 0; k < reasons.size() && k < kReasonsShown; ++k) {
+        text += std::to_string(plan.count(reasons[k])) + " 件は" + failureClause(reasons[k])
+                + "ため失敗します" + digitsNote(reasons[k], digits) + "\n";
+    }
+    text += "\n";
+    int32_t shown = 0;
+    for (int32_t i = 0; i < plan.size() && shown < kExamplesShown; ++i) {
+        const PlanEntry& entry = plan.entry(i);
+        if (!isFailure(entry.outcome))
+            continue;
+        text += entries[static_cast<size_t>(i)];
+        if (!entry.target.empty())
+            text += " → " + entry.target;
+        text += "（" + outcomeText(entry.outcome, digits) + "）\n";
+        ++shown;
+    }
+    if (plan.failures() > shown)
+        text += "…\n";
+    if (throughTemporaries != nullptr) {
+        text += "\n一時的な名前を経由して実行すると、失敗は "
+                + std::to_string(throughTemporaries->failures()) + " 件になります。\n";
+    }
+    return text + "\nこのまま実行しますか？";
+}
+
+std::string temporaryNameFor(int32_t entry, const std::string& runTag)
+{
+    return ".tarnvell-" + runTag + "-" + std::to_string(entry) + ".tmp";
+}
+
+} // namespace tarnvell::core
