@@ -139,7 +139,7 @@ void removeUnusedDestFolder(const JobState& state)
 
 } // namespace
 
-bool BatchRun::planRun(const std::vector<std::string>& entries)
+bool BatchRun::planAndTell(const std::vector<std::string>& entries)
 {
     const PlanFolders folders = PlanFolders::read(m_state, entries);
     const bool nameFirst = m_view.nameBeforeNumber();
@@ -186,7 +186,7 @@ void BatchRun::execute()
     m_plan = RunPlan();
     const bool destinationMissing =
         (mode == ModeCopy || mode == ModeMove) && m_state.DestFolder.empty();
-    if (!destinationMissing && !planRun(entries))
+    if (!destinationMissing && !planAndTell(entries))
         return;
 
     CheckDestFolder();

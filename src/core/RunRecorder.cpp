@@ -84,10 +84,11 @@ void RunRecorder::entryFailed(int32_t index, const std::string& source, const st
     m_report.problems.push_back({source, target, platform::failureReasonText(error)});
 }
 
-void RunRecorder::temporaryStep(int32_t, const std::string& from, const std::string& to)
+void RunRecorder::temporaryStep(int32_t index, const std::string& from, const std::string& to)
 {
+    // Undo checks the file it renames back against the identity it had here.
     if (journalOn())
-        m_journal->record(JournalOp::Rename, from, to, platform::FileIdentity{});
+        m_journal->record(JournalOp::Rename, index, from, to, platform::identifyFile(to));
 }
 
 void RunRecorder::stampDone(const std::string& path)

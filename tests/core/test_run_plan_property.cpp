@@ -1,4 +1,5 @@
 #include "core/BatchRun.h"
+#include "core/PlannedRun.h"
 #include "core/RunObserver.h"
 #include "core/RunPlan.h"
 #include "doubles/FakeMainView.h"
@@ -38,13 +39,14 @@ public:
     enum class Seen { Nothing, Done, Failed, Skipped };
     std::map<int32_t, Seen> seen;
 
-    void runStarted(int32_t, int32_t, bool) override {}
+    int64_t runStarted(const tarnvell::core::PlannedRun&) override { return 0; }
     void entryStarted(int32_t, const std::string&) override {}
     void entrySkipped(int32_t index, const std::string&) override { seen[index] = Seen::Skipped; }
     void entryDone(int32_t index, const std::string&, const std::string&) override
     {
         seen[index] = Seen::Done;
     }
+    void entryPlaced(int32_t, const std::string&, const std::string&) override {}
     void entryFailed(int32_t index, const std::string&, const std::string&, int) override
     {
         seen[index] = Seen::Failed;

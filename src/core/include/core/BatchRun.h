@@ -43,7 +43,7 @@ public:
 private:
     void resetAfterRun();
     // Makes the run's plan; false when the user chose to go back.
-    bool planRun(const std::vector<std::string>& entries);
+    bool planAndTell(const std::vector<std::string>& entries);
 
     JobState& m_state;
     MainView& m_view;
