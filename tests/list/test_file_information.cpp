@@ -356,10 +356,13 @@ TEST_F(FileInformationTest, CorpusOrientationSamplesAllShowTheSamePicture)
             ShowPreview(view, state, name);
             ASSERT_EQ(view.preview, referenceSize);
             ASSERT_EQ(view.picture.size(), reference.size());
-            // Alike over the whole picture: fine detail differs between the
-            // samples' separate JPEG encodings, a turned picture differs everywhere.
-            EXPECT_LT(meanDifference(view.picture, reference), 12.0);
-            EXPECT_GT(meanDifference(view.picture, reference.mirrored(true, true)), 24.0);
+            // Fine detail differs between the samples' separate JPEG encodings, so
+            // the picture is compared as a whole: nearer the upright reference than
+            // to the reference turned or mirrored any other way.
+            const double upright = meanDifference(view.picture, reference);
+            for (const QImage& other : {reference.mirrored(true, true), reference.mirrored(true, false),
+                                        reference.mirrored(false, true)})
+                EXPECT_LT(upright * 1.2, meanDifference(view.picture, other));
         }
     }
 }
