@@ -7,6 +7,7 @@
 #include "platform/pictures/JpegPicture.h"
 #include "platform/pictures/MetafilePicture.h"
 #include "platform/pictures/PictureError.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,8 +32,7 @@ struct Expected {
 
 QString corpusFolder()
 {
-    // TARNVELL_TESTDATA is <repo>/tests/data; the corpus sits beside the repo.
-    return QDir::cleanPath(QStringLiteral(TARNVELL_TESTDATA "/../../../shared/corpus"));
+    return tarnvell::test::sharedCorpus();
 }
 
 std::vector<Expected> expectedFiles(const QString& folder)
