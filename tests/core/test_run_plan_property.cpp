@@ -30,6 +30,7 @@ using tarnvell::core::PlanWay;
 using tarnvell::platform::ScriptedMessageBoxes;
 using tarnvell::test::FakeMainView;
 using tarnvell::test::FixedClock;
+using tarnvell::test::namesIn;
 using tarnvell::test::readFile;
 using tarnvell::test::TempFolder;
 
@@ -58,21 +59,6 @@ public:
     tarnvell::platform::CopyProgress* copyProgress() override { return nullptr; }
     void runEnded(bool) override {}
 };
-
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.insert(name);
-    }
-    closedir(dir);
-    return names;
-}
 
 template <class T> const T& pick(std::mt19937& random, const std::vector<T>& from)
 {

@@ -44,6 +44,7 @@ namespace {
 
 using namespace tarnvell::platform;
 using tarnvell::test::exists;
+using tarnvell::test::namesIn;
 using tarnvell::test::readFile;
 using tarnvell::test::TempFolder;
 using tarnvell::test::TestMount;
@@ -57,20 +58,6 @@ struct SyncfsGuard {
     explicit SyncfsGuard(int error) { syncfsAnswer = error; }
     ~SyncfsGuard() { syncfsAnswer = 0; }
 };
-
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.insert(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 void writeAll(const std::string& path, const std::string& bytes)
 {

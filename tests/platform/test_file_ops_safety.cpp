@@ -26,6 +26,7 @@ namespace {
 using namespace tarnvell::platform;
 using tarnvell::test::exists;
 using tarnvell::test::kindName;
+using tarnvell::test::namesIn;
 using tarnvell::test::readFile;
 using tarnvell::test::runInChild;
 using tarnvell::test::TempFolder;
@@ -37,20 +38,6 @@ struct HookGuard {
     explicit HookGuard(std::function<void(FileStep)> hook) { setFileStepHook(std::move(hook)); }
     ~HookGuard() { setFileStepHook({}); }
 };
-
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.insert(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 void writeAll(const std::string& path, const std::string& bytes, int flags)
 {

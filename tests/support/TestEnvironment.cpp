@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cstdlib>
+#include <dirent.h>
 #include <ctime>
 #include <cstdio>
 #include <fstream>
@@ -81,6 +82,20 @@ bool exists(const std::string& path)
 {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
+}
+
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.insert(name);
+        }
+        closedir(dir);
+    }
+    return names;
 }
 
 } // namespace tarnvell::test

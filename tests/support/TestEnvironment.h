@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <set>
 #include <string>
 
 namespace tarnvell::test {
@@ -49,5 +50,7 @@ inline QString sharedCorpus()
 
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
+// The names in a folder, "." and ".." left out; none when it cannot be read.
+std::set<std::string> namesIn(const std::string& folder);
 
 } // namespace tarnvell::test
