@@ -215,7 +215,7 @@ void BatchRun::execute()
 
     // The plan is what the journal writes ahead; only an observer keeps it.
     const PlannedRun plan = m_observer != nullptr
-        ? planRun(m_state, list, m_view.nameBeforeNumber())
+        ? planRun(m_state, list, m_plan)
         : PlannedRun{mode, m_state.StampMode, m_state.SourceFolder, {}, {}, {}, 0, 0};
     // Ends after the clean-up, so the progress display stays up through it.
     ObservedRun observed(m_observer, plan);
@@ -276,15 +276,24 @@ void BatchRun::execute()
         for (int32_t i = 0; i < n; ++i) {
             const size_t s = static_cast<size_t>(i);
             sources[s] = folder + entries[s];
-            const std::string& temporary = m_plan.entry(i).temporary;
-            if (temporary.empty())
+            if (m_plan.entry(i).temporary.empty())
                 continue;
-            errno = 0;
-            if (!platform::RenameFile(sources[s], folder + temporary)) {
+            // Named after the run and the entry, as the journal's plan expects
+            // them: a start after a kill finds each file that waits there.
+            std::string temporary = folder + temporaryName(observed.run(), i);
+            bool moved = false;
+            for (int attempt = 1; attempt <= 100; ++attempt) {
+                errno = 0;
+                moved = platform::RenameFile(sources[s], temporary);
+                if (moved || errno != EEXIST)
+                    break;
+                temporary = folder + temporaryName(observed.run(), i, attempt);
+            }
+            if (!moved) {
                 earlyError[s] = errno != 0 ? errno : EIO;
                 continue;
             }
-            temporaries[s] = folder + temporary;
+            temporaries[s] = std::move(temporary);
             movedAside.emplace(key(entries[s]), i);
             if (observed)
                 observed->temporaryStep(i, sources[s], temporaries[s]);

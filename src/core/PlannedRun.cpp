@@ -1,10 +1,11 @@
 #include "core/PlannedRun.h"
 
 #include "core/JobState.h"
-#include "core/Naming.h"
+#include "core/RunPlan.h"
 #include "core/WorkingList.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ private:
 
 } // namespace
 
-PlannedRun planRun(const JobState& state, const WorkingList& list, bool nameBeforeNumber)
+PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan& runPlan)
 {
     PlannedRun plan;
     plan.mode = state.Mode;
@@ -76,9 +77,11 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, bool nameBefo
         step.sourceIdentity = platform::identifyFileAt(sources.fd(), leaf);
         if (!hasTarget)
             continue;
-        // The same rule the run's plan and the run name each entry by.
-        step.target = targetFolder + targetNameFor(state, nameBeforeNumber, entryNumber(state, i));
+        const PlanEntry& planned = runPlan.entry(i);
+        step.target = targetFolder + planned.target;
         step.marks = folderMarks;
+        if (!planned.temporary.empty())
+            step.marks |= PlannedStep::ThroughTemporary;
         const bool across = step.sourceIdentity.exists && targetDevice != 0
             && step.sourceIdentity.device != targetDevice;
         if (across)
@@ -95,12 +98,31 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, bool nameBefo
     return plan;
 }
 
-std::string temporaryName(int64_t run, int32_t entry)
+std::string temporaryName(int64_t run, int32_t entry, int attempt)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "tarnvell-%lld-%d.tmp", static_cast<long long>(run),
-                  static_cast<int>(entry));
+    char name[80];
+    if (attempt > 0)
+        std::snprintf(name, sizeof name, "tarnvell-%lld-%d-%d.tmp", static_cast<long long>(run),
+                      static_cast<int>(entry), attempt);
+    else
+        std::snprintf(name, sizeof name, "tarnvell-%lld-%d.tmp", static_cast<long long>(run),
+                      static_cast<int>(entry));
     return name;
+}
+
+int32_t temporaryEntry(const std::string& leaf, int64_t run)
+{
+    const std::string head = "tarnvell-" + std::to_string(run) + "-";
+    if (leaf.size() <= head.size() + 4 || leaf.compare(0, head.size(), head) != 0
+        || leaf.compare(leaf.size() - 4, 4, ".tmp") != 0)
+        return -1;
+    const std::string rest = leaf.substr(head.size(), leaf.size() - head.size() - 4);
+    size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 9 || (digits < rest.size() && rest[digits] != '-'))
+        return -1;
+    return static_cast<int32_t>(std::strtol(rest.substr(0, digits).c_str(), nullptr, 10));
 }
 
 } // namespace tarnvell::core

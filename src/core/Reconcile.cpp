@@ -2,6 +2,7 @@
 
 #include "core/JobState.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,28 +19,12 @@ namespace {
 
 const char* const kGone = "ファイルが見つかりません";
 const char* const kReplaced = "別のファイルに置き換えられています";
+const char* const kNamesTaken = "元の名前も新しい名前も使われているため一時的な名前のままです";
 
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The entry a temporary of the run is named after ("tarnvell-<run>-<entry>.tmp",
-// or with a random part before ".tmp"); -1 for any other name.
-int32_t temporaryEntry(const std::string& leaf, int64_t run)
-{
-    const std::string head = "tarnvell-" + std::to_string(run) + "-";
-    if (leaf.size() <= head.size() + 4 || leaf.compare(0, head.size(), head) != 0
-        || leaf.compare(leaf.size() - 4, 4, ".tmp") != 0)
-        return -1;
-    const std::string rest = leaf.substr(head.size(), leaf.size() - head.size() - 4);
-    size_t digits = 0;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
-        ++digits;
-    if (digits == 0 || digits > 9 || (digits < rest.size() && rest[digits] != '-'))
-        return -1;
-    return static_cast<int32_t>(std::strtol(rest.substr(0, digits).c_str(), nullptr, 10));
 }
 
 class Reconciler {
@@ -53,11 +38,22 @@ public:
 
     std::vector<JournalOp> settle()
     {
-        for (const PlannedStep& step : m_run.plan)
-            settleStep(step);
+        const bool renumbers =
+            std::any_of(m_run.plan.begin(), m_run.plan.end(), [](const PlannedStep& step) {
+                return (step.marks & PlannedStep::ThroughTemporary) != 0;
+            });
+        if (renumbers && m_run.mode != ModeDelete) {
+            settleRenumbering();
+        } else {
+            for (const PlannedStep& step : m_run.plan)
+                settleStep(step);
+        }
         removeTemporaries();
         return std::move(m_found);
     }
+
+    // Marked steps the start took back itself.
+    std::vector<int64_t> withdrawn() const { return m_withdrawn; }
 
 private:
     const JournalOp* markOf(int32_t entry, JournalOp::Kind kind) const
@@ -211,13 +207,231 @@ private:
             unclear(step, kReplaced);
     }
 
+    // Renumbering in place through temporary names: each file is under its
+    // old name, its temporary name or its new name. The marks (committed in
+    // the order the steps were done, so a kill loses only the last of them)
+    // say where each was last known; the disk says where it is. A file left
+    // under its temporary name goes back to its old name, or on to its new
+    // one where its old name is taken by a file of the run that went on;
+    // what the marks miss is then told as the steps that lead there, in the
+    // order the run takes them (out of the way, then each its new name), so
+    // undo takes everything back in reverse. A file back under its old name
+    // has nothing left to take back.
+    void settleRenumbering()
+    {
+        enum class Where : char { Old, Temporary, New, Lost };
+        struct Entry {
+            const PlannedStep* step = nullptr;
+            Where marked = Where::Old;
+            std::string markedAt; // the temporary, for Where::Temporary
+            Where now = Where::Old;
+            std::string temporary; // where the disk has it, for Where::Temporary
+            std::vector<int64_t> seqs;
+            bool stampMarked = false;
+            bool goesOn = false;
+        };
+        std::vector<Entry> entries(m_run.plan.size());
+        std::map<int32_t, size_t> byEntry;
+        for (size_t k = 0; k < m_run.plan.size(); ++k) {
+            entries[k].step = &m_run.plan[k];
+            byEntry[m_run.plan[k].entry] = k;
+        }
+        for (const JournalOp& op : m_run.marked) {
+            const auto found = byEntry.find(op.entry);
+            if (found == byEntry.end())
+                continue;
+            Entry& e = entries[found->second];
+            e.seqs.push_back(op.seq);
+            if (op.kind == JournalOp::Stamp) {
+                e.stampMarked = true;
+                continue;
+            }
+            if (op.target == e.step->source) {
+                e.marked = Where::Old;
+            } else if (op.target == e.step->target) {
+                e.marked = Where::New;
+            } else {
+                e.marked = Where::Temporary;
+                e.markedAt = op.target;
+            }
+        }
+        // The temporaries of the run present in its folder, by entry.
+        const std::string folder = m_run.plan.empty() ? std::string()
+                                                      : folderOf(m_run.plan.front().source);
+        std::map<int32_t, std::vector<std::string>> temporaries;
+        if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
+            while (const dirent* item = readdir(dir)) {
+                const int32_t entry = temporaryEntry(item->d_name, m_run.id);
+                if (entry >= 0)
+                    temporaries[entry].push_back(folder + item->d_name);
+            }
+            closedir(dir);
+        }
+        // Where each file is.
+        for (Entry& e : entries) {
+            const PlannedStep& step = *e.step;
+            if (!step.sourceIdentity.exists || step.target.empty() || step.source == step.target) {
+                e.now = e.marked = Where::Old;
+                continue;
+            }
+            bool found = false;
+            if ((step.marks & PlannedStep::ThroughTemporary) != 0) {
+                for (const std::string& path : temporaries[step.entry]) {
+                    if (isPlannedFile(step, platform::identifyFile(path))) {
+                        e.now = Where::Temporary;
+                        e.temporary = path;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found && isPlannedFile(step, platform::identifyFile(step.target)))
+                e.now = Where::New;
+            else if (!found && isPlannedFile(step, platform::identifyFile(step.source)))
+                e.now = Where::Old;
+            else if (!found)
+                e.now = Where::Lost;
+        }
+        // A file under its temporary name whose old name is taken goes on,
+        // and so does the one whose old name that takes.
+        std::map<std::string, size_t> waitingByOldName;
+        for (size_t k = 0; k < entries.size(); ++k)
+            if (entries[k].now == Where::Temporary)
+                waitingByOldName[entries[k].step->source] = k;
+        std::vector<size_t> goingOn;
+        for (size_t k = 0; k < entries.size(); ++k) {
+            struct stat info {};
+            if (entries[k].now == Where::Temporary
+                && lstat(entries[k].step->source.c_str(), &info) == 0)
+                goingOn.push_back(k);
+        }
+        while (!goingOn.empty()) {
+            Entry& e = entries[goingOn.back()];
+            goingOn.pop_back();
+            if (e.goesOn)
+                continue;
+            e.goesOn = true;
+            const auto next = waitingByOldName.find(e.step->target);
+            if (next != waitingByOldName.end())
+                goingOn.push_back(next->second);
+        }
+        // Never over another file: a rename waiting for a name another one
+        // frees is tried again until none moves.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (Entry& e : entries) {
+                if (e.now != Where::Temporary)
+                    continue;
+                const std::string& to = e.goesOn ? e.step->target : e.step->source;
+                if (!platform::RenameFile(e.temporary, to))
+                    continue;
+                e.now = e.goesOn ? Where::New : Where::Old;
+                ++m_report.putBack;
+                moved = true;
+            }
+        }
+        // The steps the marks miss, in the order the run takes them.
+        const JournalOp::Kind kind = mainKind();
+        std::vector<JournalOp> outOfTheWay;
+        std::vector<JournalOp> onward;
+        for (Entry& e : entries) {
+            const PlannedStep& step = *e.step;
+            switch (e.now) {
+            case Where::Lost:
+                unclear(step, platform::identifyFile(step.source).exists ? kReplaced : kGone);
+                continue;
+            case Where::Old:
+                // Back where it was: whatever was marked of it is undone.
+                m_withdrawn.insert(m_withdrawn.end(), e.seqs.begin(), e.seqs.end());
+                continue;
+            case Where::Temporary:
+                unclear(step, kNamesTaken);
+                if (e.marked == Where::Old)
+                    outOfTheWay.push_back(
+                        renameOp(JournalOp::Rename, step, step.source, e.temporary,
+                                 platform::identifyFile(e.temporary)));
+                continue;
+            case Where::New:
+                break;
+            }
+            if (e.marked == Where::New) {
+                const JournalOp* main = nullptr;
+                for (const JournalOp& op : m_run.marked)
+                    if (op.entry == step.entry && op.target == step.target)
+                        main = &op;
+                if (m_stamping && !e.stampMarked && main != nullptr) {
+                    const platform::FileIdentity now = platform::identifyFile(step.target);
+                    if (now.sameFile(main->identity) && now.mtimeNs != main->identity.mtimeNs)
+                        add(JournalOp::Stamp, step, now, main->identity.mtimeNs);
+                }
+                ++m_report.done;
+                continue;
+            }
+            std::string from = e.marked == Where::Temporary ? e.markedAt : step.source;
+            if (e.marked == Where::Old && (step.marks & PlannedStep::ThroughTemporary) != 0) {
+                from = folderOf(step.source) + temporaryName(m_run.id, step.entry);
+                outOfTheWay.push_back(
+                    renameOp(JournalOp::Rename, step, step.source, from, planned(step)));
+            }
+            const platform::FileIdentity atNew = platform::identifyFile(step.target);
+            ++m_report.done;
+            if (!m_stamping || atNew.mtimeNs == step.sourceIdentity.mtimeNs) {
+                onward.push_back(renameOp(kind, step, from, step.target, atNew));
+                continue;
+            }
+            platform::FileIdentity before = atNew;
+            before.mtimeNs = step.sourceIdentity.mtimeNs;
+            onward.push_back(renameOp(kind, step, from, step.target, before));
+            JournalOp stamp;
+            stamp.kind = JournalOp::Stamp;
+            stamp.entry = step.entry;
+            stamp.source = step.target;
+            stamp.identity = atNew;
+            stamp.oldMtimeNs = step.sourceIdentity.mtimeNs;
+            onward.push_back(std::move(stamp));
+        }
+        m_found.insert(m_found.end(), outOfTheWay.begin(), outOfTheWay.end());
+        m_found.insert(m_found.end(), onward.begin(), onward.end());
+    }
+
+    // The identity a step of a renamed file keeps where the inode number
+    // stays; none where names carry it (undo then knows the file by its name).
+    static platform::FileIdentity planned(const PlannedStep& step)
+    {
+        return (step.marks & PlannedStep::RenumbersInodes) != 0 ? platform::FileIdentity{}
+                                                               : step.sourceIdentity;
+    }
+
+    static JournalOp renameOp(JournalOp::Kind kind, const PlannedStep& step, const std::string& from,
+                              const std::string& to, const platform::FileIdentity& identity)
+    {
+        JournalOp op;
+        op.kind = kind;
+        op.entry = step.entry;
+        op.source = from;
+        op.target = to;
+        op.identity = identity;
+        return op;
+    }
+
+    // Whether a file is the step's source, wherever it is now.
+    bool isPlannedFile(const PlannedStep& step, const platform::FileIdentity& found) const
+    {
+        if (!found.exists)
+            return false;
+        if ((step.marks & PlannedStep::RenumbersInodes) == 0)
+            return found.sameFile(step.sourceIdentity) && found.size == step.sourceIdentity.size;
+        return found.size == step.sourceIdentity.size;
+    }
+
     // Every temporary named after this run in the folders its copies went to.
     void removeTemporaries()
     {
         std::set<std::string> folders;
         std::set<int32_t> entries;
         for (const PlannedStep& step : m_run.plan)
-            if ((step.marks & PlannedStep::MayLeaveTemporary) != 0) {
+            if ((step.marks & PlannedStep::MayLeaveTemporary) != 0
+                && (step.marks & PlannedStep::ThroughTemporary) == 0) {
                 folders.insert(folderOf(step.target));
                 entries.insert(step.entry);
             }
@@ -247,6 +461,7 @@ private:
     bool m_stamping;
     std::map<int32_t, std::vector<const JournalOp*>> m_marked;
     std::vector<JournalOp> m_found;
+    std::vector<int64_t> m_withdrawn;
 };
 
 } // namespace
@@ -260,8 +475,9 @@ std::vector<ReconciledRun> reconcileInterruptedRuns(RunJournal& journal)
         report.mode = run.mode;
         report.startedMs = run.startedMs;
         report.folder = run.folder;
-        const std::vector<JournalOp> found = Reconciler(run, report).settle();
-        journal.settleInterruptedRun(run.id, found);
+        Reconciler reconciler(run, report);
+        const std::vector<JournalOp> found = reconciler.settle();
+        journal.settleInterruptedRun(run.id, found, reconciler.withdrawn());
         reports.push_back(std::move(report));
     }
     return reports;

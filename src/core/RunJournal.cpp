@@ -751,7 +751,8 @@ std::vector<InterruptedRun> RunJournal::takeInterruptedRuns()
     return taken;
 }
 
-void RunJournal::settleInterruptedRun(int64_t run, const std::vector<JournalOp>& found)
+void RunJournal::settleInterruptedRun(int64_t run, const std::vector<JournalOp>& found,
+                                      const std::vector<int64_t>& withdrawn)
 {
     if (!m_available)
         return;
@@ -779,6 +780,18 @@ void RunJournal::settleInterruptedRun(int64_t run, const std::vector<JournalOp>&
             return;
         query.addBindValue(static_cast<qlonglong>(run));
         query.addBindValue(static_cast<qlonglong>(first));
+        query.addBindValue(bytes(data));
+        if (!check(query, query.exec()))
+            return;
+    }
+    if (!withdrawn.empty()) {
+        std::string data;
+        for (const int64_t seq : withdrawn)
+            put(data, seq);
+        if (!check(query, query.prepare(QStringLiteral(
+                              "INSERT INTO undone(run, data) VALUES(?, ?)"))))
+            return;
+        query.addBindValue(static_cast<qlonglong>(run));
         query.addBindValue(bytes(data));
         if (!check(query, query.exec()))
             return;

@@ -1,6 +1,7 @@
 #include "core/RunPlan.h"
 
 #include "core/Naming.h"
+#include "core/PlannedRun.h"
 #include "platform/AnsiWidth.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
@@ -322,17 +323,13 @@ void RunPlan::makeThroughTemporaries(const std::vector<std::string>& entries,
         if (holder[s] >= 0 && holder[s] != i)
             needsTemporary[static_cast<size_t>(holder[s])] = 1;
     }
-    const std::string tag = [] {
-        char text[16];
-        std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(::getpid()));
-        return std::string(text);
-    }();
+    // Named as before the run has an id; the run names them after itself.
     for (int32_t i = 0; i < n; ++i) {
         if (!needsTemporary[static_cast<size_t>(i)])
             continue;
-        std::string name = temporaryNameFor(i, tag);
+        std::string name = temporaryName(0, i);
         for (int attempt = 1; !folders.nameFree(name); ++attempt)
-            name = temporaryNameFor(i, tag + "-" + std::to_string(attempt));
+            name = temporaryName(0, i, attempt);
         m_entries[static_cast<size_t>(i)].temporary = std::move(name);
     }
 }
@@ -451,11 +448,6 @@ std::string noticeText(const RunPlan& plan, const std::vector<std::string>& entr
                 + std::to_string(throughTemporaries->failures()) + " 件になります。\n";
     }
     return text + "\nこのまま実行しますか？";
-}
-
-std::string temporaryNameFor(int32_t entry, const std::string& runTag)
-{
-    return ".tarnvell-" + runTag + "-" + std::to_string(entry) + ".tmp";
 }
 
 } // namespace tarnvell::core

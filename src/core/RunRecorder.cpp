@@ -86,9 +86,17 @@ void RunRecorder::entryFailed(int32_t index, const std::string& source, const st
 
 void RunRecorder::temporaryStep(int32_t index, const std::string& from, const std::string& to)
 {
-    // Undo checks the file it renames back against the identity it had here.
-    if (journalOn())
-        m_journal->record(JournalOp::Rename, index, from, to, platform::identifyFile(to));
+    // Undo checks the file it renames back against the identity it had here:
+    // the planned one, unless names carry the inode number.
+    if (!journalOn())
+        return;
+    const PlannedStep* step = m_plan != nullptr && index >= 0
+            && static_cast<size_t>(index) < m_plan->steps.size()
+        ? &m_plan->steps[static_cast<size_t>(index)]
+        : nullptr;
+    const bool newFile = step == nullptr || (step->marks & PlannedStep::RenumbersInodes) != 0;
+    m_journal->record(JournalOp::Rename, index, from, to,
+                      newFile ? platform::identifyFile(to) : step->sourceIdentity);
 }
 
 void RunRecorder::stampDone(const std::string& path)

@@ -215,21 +215,33 @@ struct Case {
     bool stamped;
     TestMount::Kind destination; // where copies and moves go
     bool mounted;                // the destination is a file system of its own
+    // Renumbering in place through temporary names: a cycle of three, a swap
+    // and a shift by one, every file of the run giving its name to another.
+    bool renumbering = false;
 };
+
+// The folder of a renumbering run and its list; each file holds its name.
+const char* const kRenumbered[] = {"p1.jpg", "p2.jpg", "p0.jpg", "p4.jpg",
+                                   "p3.jpg", "p6.jpg", "p7.jpg"};
 
 class KilledRun : public ::testing::TestWithParam<Case> {};
 
 // The files of the run: small ones, one empty, and a big one (of several copy
 // chunks unless it goes through FUSE).
-void fill(const std::string& folder, size_t big)
+void fill(const std::string& folder, size_t big, bool renumbering)
 {
-    const std::pair<const char*, std::string> files[] = {
+    std::vector<std::pair<std::string, std::string>> files = {
         {"a.jpg", "first picture"},
         {"b.jpg", std::string(big, 'b')},
         {"c.jpg", ""},
         {"d.jpg", "fourth picture"},
         {"e.jpg", "fifth"},
     };
+    if (renumbering) {
+        files.clear();
+        for (const char* name : kRenumbered)
+            files.emplace_back(name, std::string("picture ") + name);
+    }
     for (const auto& [name, bytes] : files) {
         const std::string path = folder + name;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -269,7 +281,7 @@ TEST_P(KilledRun, EveryKillIsTakenBackToTheFoldersAsTheyWere)
         const bool fat = c.destination == TestMount::Kind::Fat;
         const std::string sourceFolder = c.mode == 1 && mount ? onMount : sourceDisk.folder();
         const std::string dest = c.mode == 1 ? std::string() : mount ? onMount : sameDisk.folder();
-        fill(sourceFolder, fat ? 200000 : (4 << 20) + 5);
+        fill(sourceFolder, fat ? 200000 : (4 << 20) + 5, c.renumbering);
         const FolderState sourceBefore = stateOf(sourceFolder);
         const FolderState destBefore = dest.empty() ? FolderState{} : stateOf(dest);
 
@@ -283,8 +295,19 @@ TEST_P(KilledRun, EveryKillIsTakenBackToTheFoldersAsTheyWere)
             state.ConfirmMode = 1;
             view.setFirstLine(Field::NamePart, "IMG_");
             view.setFirstLine(Field::Extension, "jpg");
-            for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
-                view.list1.add(name);
+            if (c.renumbering) {
+                // p0 … p6 for the list in this order, through temporary names.
+                run.setNoticeBeforeRun(true);
+                boxes.choose(1);
+                view.setFirstLine(Field::NamePart, "p");
+                view.setFirstLine(Field::Digits, "1");
+                view.naming.startValueScrolled(0);
+                for (const char* name : kRenumbered)
+                    view.list1.add(name);
+            } else {
+                for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+                    view.list1.add(name);
+            }
             state.SourceFolder = sourceFolder;
             state.FileCount = view.list1.count();
             state.Mode = c.mode;
@@ -337,6 +360,109 @@ TEST_P(KilledRun, EveryKillIsTakenBackToTheFoldersAsTheyWere)
     EXPECT_GE(killedRuns, 5);
 }
 
+// A renumbering killed right after its first half: every file that gives its
+// name to another is under its temporary name, none has its new name yet.
+struct BetweenHalves {
+    const char* name;
+    const char* what;
+    std::vector<std::string> files;
+    std::vector<std::string> list;
+    int32_t start;
+    int temporaries; // the renames of the first half
+};
+
+const BetweenHalves kBetweenHalves[] = {
+    {"ShiftByOne", "shift by one", {"p1.jpg", "p2.jpg", "p3.jpg"}, {"p1.jpg", "p2.jpg", "p3.jpg"}, 2, 2},
+    {"Swap", "swap", {"p0.jpg", "p1.jpg"}, {"p1.jpg", "p0.jpg"}, 0, 2},
+    {"CycleOfThree", "cycle of three", {"p0.jpg", "p1.jpg", "p2.jpg"}, {"p1.jpg", "p2.jpg", "p0.jpg"}, 0, 3},
+    {"ReverseBesideAFileOutsideTheRun", "reverse, beside a file outside the run",
+     {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "x.jpg"},
+     {"p4.jpg", "p3.jpg", "p2.jpg", "p1.jpg"},
+     1,
+     4},
+};
+
+class KilledBetweenHalves : public ::testing::TestWithParam<BetweenHalves> {};
+
+TEST_P(KilledBetweenHalves, TheNextStartPutsEveryFileBackUnderItsOwnName)
+{
+    const BetweenHalves& c = GetParam();
+    g_withTimes = true;
+    for (const bool marksLost : {false, true}) {
+        SCOPED_TRACE(marksLost ? "every mark lost" : "every mark committed");
+        TempFolder stateDir;
+        const QString journalPath =
+            QString::fromStdString(stateDir.path("tarnvell/journal.sqlite"));
+        TempFolder dir;
+        for (const std::string& name : c.files) {
+            dir.write(name, "picture " + name);
+            const struct timespec times[2] = {{1000000000, 5}, {1000000000, 987654321}};
+            ASSERT_EQ(utimensat(AT_FDCWD, dir.path(name).c_str(), times, 0), 0);
+        }
+        const FolderState before = stateOf(dir.folder());
+
+        const int status = tarnvell::test::runInChild([&] {
+            JobState state;
+            FakeMainView view(state);
+            ScriptedMessageBoxes boxes;
+            FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10)));
+            BatchRun run(state, view, view.naming, boxes, clock);
+            tarnvell::test::applyStartupDefaults(state, view);
+            run.setNoticeBeforeRun(true);
+            boxes.choose(1); // through temporary names
+            state.ConfirmMode = 1;
+            view.setFirstLine(Field::NamePart, "p");
+            view.setFirstLine(Field::Extension, "jpg");
+            view.setFirstLine(Field::Digits, "1");
+            view.naming.startValueScrolled(c.start);
+            view.select(dir.folder(), {});
+            for (const std::string& name : c.list)
+                view.list1.add(name);
+            state.FileCount = view.list1.count();
+            RunJournal journal(journalPath);
+            journal.setCommitInterval(marksLost ? 60000 : 0);
+            NoProgress progress;
+            RunRecorder recorder(&journal, &progress);
+            run.setObserver(&recorder);
+            changesBeforeKill = c.temporaries;
+            run.execute();
+            return 0;
+        });
+        changesBeforeKill = 0;
+        ASSERT_EQ(status, -SIGKILL) << c.what;
+
+        // Killed between the halves: the files that give their names up wait
+        // under the program's temporary names, named after the run.
+        const FolderState killed = stateOf(dir.folder());
+        int waiting = 0;
+        for (const auto& [name, file] : killed)
+            waiting += name.rfind("tarnvell-1-", 0) == 0 && name.size() > 4
+                    && name.compare(name.size() - 4, 4, ".tmp") == 0
+                ? 1
+                : 0;
+        EXPECT_EQ(waiting, c.temporaries) << c.what << "\n" << describe(killed);
+
+        RunJournal journal(journalPath);
+        const auto settled = tarnvell::core::reconcileInterruptedRuns(journal);
+        ASSERT_EQ(settled.size(), 1u) << c.what;
+        EXPECT_EQ(settled.front().putBack, c.temporaries) << c.what;
+        EXPECT_EQ(settled.front().done, 0) << c.what;
+        EXPECT_TRUE(settled.front().unclear.empty()) << c.what;
+        // Every file back under its own name, with its contents and time.
+        EXPECT_EQ(stateOf(dir.folder()), before)
+            << c.what << "\nnow:\n" << describe(stateOf(dir.folder()));
+        // Nothing of the run is left to take back.
+        const tarnvell::core::RunReport undo = tarnvell::core::undoLastRun(journal, nullptr);
+        EXPECT_EQ(undo.done, 0) << c.what;
+        EXPECT_EQ(undo.failed, 0) << c.what;
+        EXPECT_EQ(stateOf(dir.folder()), before) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renumbering, KilledBetweenHalves, ::testing::ValuesIn(kBetweenHalves),
+    [](const ::testing::TestParamInfo<BetweenHalves>& shown) { return std::string(shown.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, KilledRun,
     ::testing::Values(Case{"Rename", 1, false, TestMount::Kind::Tmpfs, false},
@@ -346,7 +472,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"MoveOntoTmpfs", 3, false, TestMount::Kind::RoomyTmpfs, true},
                       Case{"MoveOntoTmpfsStamped", 3, true, TestMount::Kind::RoomyTmpfs, true},
                       Case{"CopyOntoFat", 2, false, TestMount::Kind::Fat, true},
-                      Case{"RenameOnFat", 1, false, TestMount::Kind::Fat, true}),
+                      Case{"RenameOnFat", 1, false, TestMount::Kind::Fat, true},
+                      Case{"RenumberThroughTemporaries", 1, false, TestMount::Kind::Tmpfs, false,
+                           true},
+                      Case{"RenumberThroughTemporariesStamped", 1, true, TestMount::Kind::Tmpfs,
+                           false, true}),
     [](const ::testing::TestParamInfo<Case>& shown) { return std::string(shown.param.name); });
 
 } // namespace

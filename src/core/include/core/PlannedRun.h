@@ -8,6 +8,7 @@
 
 namespace tarnvell::core {
 
+class RunPlan;
 class WorkingList;
 struct JobState;
 
@@ -30,6 +31,11 @@ struct PlannedStep {
         RenumbersInodes = 8,
         // The target name was taken when the run was planned.
         TargetTaken = 16,
+        // Renumbering in place: the file first gives its name up to another
+        // entry under a temporary name in its folder (temporaryName() of the
+        // run and the entry), then takes its new name. Under the temporary
+        // name it is the user's only copy: it is put back, never removed.
+        ThroughTemporary = 32,
     };
 
     int32_t entry = 0;  // position in the working list
@@ -56,13 +62,20 @@ struct PlannedRun {
 };
 
 // The plan of the run the job state describes, one step per entry of the
-// list in list order, each source's identity read now. nameBeforeNumber: the
-// name part's place, as the window shows it.
-PlannedRun planRun(const JobState& state, const WorkingList& list, bool nameBeforeNumber);
+// list in list order with the new name the run's plan gives it, each source's
+// identity read now.
+PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan& runPlan);
 
-// The name of the temporary the step of an entry writes a copy under, where
-// one is needed: plain ASCII, visible on every file system (a card shows it in
-// a camera too), recognisably this program's and unique to the run.
-std::string temporaryName(int64_t run, int32_t entry);
+// The name of the temporary an entry's file has for a while, where one is
+// needed: a copy's contents being written, or a renumbered file out of the
+// way of another entry. Plain ASCII, visible on every file system (a card
+// shows it in a camera too), recognisably this program's and unique to the
+// run ("tarnvell-<run>-<entry>.tmp"); run 0 for a run the journal does not
+// keep. attempt > 0: the form to use when that name is taken.
+std::string temporaryName(int64_t run, int32_t entry, int attempt = 0);
+
+// The entry a temporary of the run is named after, in any of its forms; -1
+// for any other name.
+int32_t temporaryEntry(const std::string& leaf, int64_t run);
 
 } // namespace tarnvell::core

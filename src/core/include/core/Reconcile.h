@@ -21,6 +21,9 @@ struct ReconciledRun {
     std::vector<RunReport::Problem> unclear;
     // Temporaries and empty placeholders the run left, removed now.
     int32_t leftoversRemoved = 0;
+    // Renumbered files found under a temporary name and given back their old
+    // name (or their new one, where a file of the run has taken the old).
+    int32_t putBack = 0;
 };
 
 // Settles the runs of program instances that are gone which never ended (the

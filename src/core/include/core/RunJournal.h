@@ -125,9 +125,11 @@ public:
     // Runs of instances that are gone which never ended, taken over by this
     // instance (no other instance reconciles them too).
     std::vector<InterruptedRun> takeInterruptedRuns();
-    // The steps found done on the disk for a taken-over run, and that it is
-    // settled now.
-    void settleInterruptedRun(int64_t run, const std::vector<JournalOp>& found);
+    // The steps found done on the disk for a taken-over run, the marked
+    // steps the start itself took back (withdrawn: their seq), and that it is
+    // settled now; in one transaction.
+    void settleInterruptedRun(int64_t run, const std::vector<JournalOp>& found,
+                              const std::vector<int64_t>& withdrawn = {});
 
 private:
     bool exec(const QString& statement);

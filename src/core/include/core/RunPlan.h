@@ -137,8 +137,4 @@ std::string outcomeText(PlanOutcome outcome, int32_t digits);
 std::string noticeText(const RunPlan& plan, const std::vector<std::string>& entries, int32_t digits,
                        const RunPlan* throughTemporaries);
 
-// The name a file of a run through temporaries has between its two renames:
-// hidden, recognisably the program's, and free in the folder.
-std::string temporaryNameFor(int32_t entry, const std::string& runTag);
-
 } // namespace tarnvell::core
