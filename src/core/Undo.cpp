@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <cerrno>
+#include <unordered_set>
 
 namespace tarnvell::core {
 
@@ -77,10 +78,13 @@ std::string undoQuestion(const JournalRun& run)
     int32_t copied = 0;
     int32_t moved = 0;
     int32_t stamped = 0;
+    // A file renumbered through a temporary name has two or three steps.
+    std::unordered_set<int32_t> renamedEntries;
     for (const JournalOp& op : run.ops) {
         switch (op.kind) {
         case JournalOp::Rename:
-            ++renamed;
+            if (op.entry < 0 || renamedEntries.insert(op.entry).second)
+                ++renamed;
             break;
         case JournalOp::Copy:
         case JournalOp::Placed:

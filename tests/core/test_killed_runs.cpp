@@ -340,6 +340,13 @@ TEST_P(KilledRun, EveryKillIsTakenBackToTheFoldersAsTheyWere)
         for (const auto& run : settled)
             EXPECT_TRUE(run.unclear.empty()) << run.unclear.front().path << ": "
                                              << run.unclear.front().reason;
+        if (c.renumbering && status == 0) {
+            // The question counts files, not the halves of their renaming.
+            const auto run = journal.lastRun();
+            ASSERT_TRUE(run.has_value());
+            const std::string question = tarnvell::core::undoQuestion(*run);
+            EXPECT_EQ(question.rfind("7 個のファイルの名前を元に戻します\n", 0), 0u) << question;
+        }
         const tarnvell::core::RunReport undo = tarnvell::core::undoLastRun(journal, nullptr);
         EXPECT_EQ(undo.failed, 0) << (undo.problems.empty()
                                           ? std::string()
