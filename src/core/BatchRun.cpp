@@ -61,9 +61,11 @@ int32_t wrappingAdd(int32_t a, int32_t b)
 enum class Outcome { Done, Failed, Waiting };
 
 // Waiting: a move across file systems whose source goes when `moves` is settled.
+// A rename goes by names in the source folder held open (sourceLeaf, targetName).
 Outcome performOperation(int32_t mode, const std::string& targetName, const std::string& source,
                          const std::string& target, platform::CopyProgress* progress,
-                         platform::MoveBatch& moves)
+                         platform::MoveBatch& moves, const platform::OpenFolder& folder,
+                         const std::string& sourceLeaf)
 {
     // A name that would leave the folder (or name the folder itself) never reaches
     // the file system.
@@ -74,7 +76,7 @@ Outcome performOperation(int32_t mode, const std::string& targetName, const std:
     bool done = false;
     switch (mode) {
     case ModeRename:
-        done = platform::RenameFile(source, target);
+        done = platform::RenameInFolder(folder, sourceLeaf, targetName);
         break;
     case ModeCopy:
         done = platform::CopyFileNoReplace(source, target, progress);
@@ -257,6 +259,8 @@ void BatchRun::execute()
     };
     const std::string& targetFolder =
         mode == ModeRename ? m_state.SourceFolder : m_state.DestFolder;
+    // Renames look up the names alone in the folder held open.
+    const platform::OpenFolder sourceFolder(m_state.SourceFolder);
 
     if (m_plan.way() == PlanWay::ThroughTemporaries) {
         // Every file whose name another entry takes first gets its temporary
@@ -280,20 +284,20 @@ void BatchRun::execute()
                 continue;
             // Named after the run and the entry, as the journal's plan expects
             // them: a start after a kill finds each file that waits there.
-            std::string temporary = folder + temporaryName(observed.run(), i);
+            std::string temporary = temporaryName(observed.run(), i);
             bool moved = false;
             for (int attempt = 1; attempt <= 100; ++attempt) {
                 errno = 0;
-                moved = platform::RenameFile(sources[s], temporary);
+                moved = platform::RenameInFolder(sourceFolder, entries[s], temporary);
                 if (moved || errno != EEXIST)
                     break;
-                temporary = folder + temporaryName(observed.run(), i, attempt);
+                temporary = temporaryName(observed.run(), i, attempt);
             }
             if (!moved) {
                 earlyError[s] = errno != 0 ? errno : EIO;
                 continue;
             }
-            temporaries[s] = std::move(temporary);
+            temporaries[s] = folder + temporary;
             movedAside.emplace(key(entries[s]), i);
             if (observed)
                 observed->temporaryStep(i, sources[s], temporaries[s]);
@@ -313,7 +317,8 @@ void BatchRun::execute()
             const size_t s = static_cast<size_t>(i);
             if (temporaries[s].empty())
                 return;
-            if (platform::RenameFile(temporaries[s], sources[s])) {
+            if (platform::RenameInFolder(sourceFolder, temporaries[s].substr(folder.size()),
+                                         entries[s])) {
                 if (observed)
                     observed->temporaryStep(i, temporaries[s], sources[s]);
             } else if (observed) {
@@ -339,7 +344,8 @@ void BatchRun::execute()
                     errno = 0;
                     platform::MoveBatch unused;
                     const bool done = performOperation(mode, m_plan.entry(i).target, from, target,
-                                                       nullptr, unused)
+                                                       nullptr, unused, sourceFolder,
+                                                       from.substr(folder.size()))
                                       == Outcome::Done;
                     const int error = errno;
                     if (done)
@@ -397,7 +403,8 @@ void BatchRun::execute()
             const size_t s = static_cast<size_t>(k);
             if (state[s] == State::Settled || temporaries[s].empty())
                 continue;
-            if (platform::RenameFile(temporaries[s], sources[s])) {
+            if (platform::RenameInFolder(sourceFolder, temporaries[s].substr(folder.size()),
+                                         entries[s])) {
                 if (observed)
                     observed->temporaryStep(k, temporaries[s], sources[s]);
                 temporaries[s].clear();
@@ -479,7 +486,8 @@ void BatchRun::execute()
             m_plan.entry(i).outcome == PlanOutcome::SourceMissing
                 ? (errno = ENOENT, Outcome::Failed)
                 : performOperation(mode, targetName, source, target,
-                                   observed ? observed->copyProgress() : nullptr, moves);
+                                   observed ? observed->copyProgress() : nullptr, moves,
+                                   sourceFolder, entries[static_cast<size_t>(i)]);
         const int error = errno;
         if (outcome == Outcome::Waiting) {
             if (observed)

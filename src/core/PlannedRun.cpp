@@ -3,6 +3,7 @@
 #include "core/JobState.h"
 #include "core/RunPlan.h"
 #include "core/WorkingList.h"
+#include "platform/FileOps.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,31 +17,6 @@ bool PlannedRun::stamping() const
 {
     return mode != ModeDelete && stampMode > StampUnchanged;
 }
-
-namespace {
-
-// A folder opened for the time of the planning, so each name is looked up in
-// it alone.
-class OpenFolder {
-public:
-    explicit OpenFolder(const std::string& path)
-        : m_fd(open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
-    ~OpenFolder()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-} // namespace
 
 PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan& runPlan)
 {
@@ -67,7 +43,7 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan
             folderMarks |= PlannedStep::RenumbersInodes | PlannedStep::MayLeavePlaceholder;
     }
 
-    OpenFolder sources(state.SourceFolder);
+    const platform::OpenFolder sources(state.SourceFolder);
     plan.steps.resize(static_cast<size_t>(count > 0 ? count : 0));
     for (int32_t i = 0; i < count; ++i) {
         PlannedStep& step = plan.steps[static_cast<size_t>(i)];

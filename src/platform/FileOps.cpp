@@ -224,11 +224,19 @@ RenameOutcome renameOntoPlaceholder(const std::string& source, const std::string
 // After an error answer each step looks again before acting on it: a source
 // whose name is gone while the target's is there was renamed, and a name is
 // removed only while another name of the same file remains.
+RenameOutcome renameNoReplaceAfter(int error, const std::string& source,
+                                   const std::string& target);
+
 RenameOutcome renameNoReplace(const std::string& source, const std::string& target)
 {
     if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return RenameOutcome::Done;
-    int error = errno;
+    return renameNoReplaceAfter(errno, source, target);
+}
+
+// What follows a RENAME_NOREPLACE that answered error.
+RenameOutcome renameNoReplaceAfter(int error, const std::string& source, const std::string& target)
+{
     if (!unsupported(error)) {
         struct stat placed {};
         if (mayHaveHappened(error) && nameGone(source) && lstat(target.c_str(), &placed) == 0)
@@ -737,9 +745,11 @@ int OpenRegularFileForReading(const std::string& path)
     return openRegular(path, 0, &info);
 }
 
-bool RenameFile(const std::string& source, const std::string& target)
+namespace {
+
+bool renamed(RenameOutcome outcome, const std::string& source, const std::string& target)
 {
-    switch (renameNoReplace(source, target)) {
+    switch (outcome) {
     case RenameOutcome::Done:
         return true;
     case RenameOutcome::TargetExists:
@@ -750,6 +760,40 @@ bool RenameFile(const std::string& source, const std::string& target)
     }
     return false;
 }
+
+} // namespace
+
+bool RenameFile(const std::string& source, const std::string& target)
+{
+    return renamed(renameNoReplace(source, target), source, target);
+}
+
+bool RenameInFolder(const OpenFolder& folder, const std::string& from, const std::string& to)
+{
+    // The names alone: the kernel looks up no path for each of thousands.
+    if (folder.fd() >= 0
+        && renameat2(folder.fd(), from.c_str(), folder.fd(), to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    const int error = errno;
+    const std::string source = folder.path() + from;
+    const std::string target = folder.path() + to;
+    if (folder.fd() < 0)
+        return RenameFile(source, target);
+    return renamed(renameNoReplaceAfter(error, source, target), source, target);
+}
+
+OpenFolder::OpenFolder(const std::string& path)
+    : m_path(path), m_fd(open(path.empty() ? "." : path.c_str(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
 
 bool CopyFileNoReplace(const std::string& source, const std::string& target, CopyProgress* progress)
 {

@@ -32,6 +32,26 @@ class CopyProgress;
 // on a case-insensitive file system) succeeds.
 bool RenameFile(const std::string& source, const std::string& target);
 
+// A folder held open while many of its files are renamed.
+class OpenFolder {
+public:
+    // path ends in '/' (empty: the working folder).
+    explicit OpenFolder(const std::string& path);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    const std::string& path() const { return m_path; }
+    int fd() const { return m_fd; } // -1 when it could not be opened
+
+private:
+    std::string m_path;
+    int m_fd;
+};
+
+// RenameFile for two names in one open folder: the kernel looks up the names
+// alone, not the whole path each time.
+bool RenameInFolder(const OpenFolder& folder, const std::string& from, const std::string& to);
+
 // Copies a regular file to a target that must not exist. The copy carries the
 // contents (holes kept as holes), the permission bits where the target's file
 // system holds them, and the last-write time. It is written under a temporary
