@@ -22,11 +22,13 @@
 //   bench_run [rename|move|copy|window-rename-10k|window-rename-100k|journal|copyjournal|undo|slow ...]
 //   (default: all but slow)
 //
-//   bench_run [program-rename-10k|plan]
+//   bench_run [program-rename-10k|program-renumber-10k|plan]
 //
 // "program-rename-10k" renames 10,000 files through the windows as the program
 // makes them (ProgramWindows) against a bare renameat2 loop in one opened
 // folder, and times ファイル→元に戻す of that run against the run (medians);
+// "program-renumber-10k" renumbers 10,000 files in place through temporary
+// names the same way, against the bare loop of one rename each;
 // "plan" times the journal's one transaction for a plan of 100,000 entries.
 //
 //   bench_run [copy-temp|copy-small|move-xfs|sparse ...]
@@ -243,6 +245,7 @@ double timeWindowRename(const std::string& source, const std::vector<std::string
     form.N1Click();
     form.Memo1->setFirstLine("IMG_");
     form.Memo2->setFirstLine("8");
+    form.Memo3->setFirstLine("dat");
     if (form.state().FileCount != static_cast<int>(names.size()) || form.state().StampMode != 1) {
         std::fprintf(stderr, "window not ready for the run\n");
         std::exit(1);
@@ -288,6 +291,22 @@ void acceptNextBox()
     });
 }
 
+// Clicks the button of that caption in the next message box of the program's
+// own windows as soon as it is open.
+void clickInNextBox(const QString& caption)
+{
+    QTimer::singleShot(0, [caption] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            clickInNextBox(caption);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == caption)
+                button->click();
+    });
+}
+
 struct ProgramTimes {
     double run = 0;
     double undo = 0;
@@ -300,7 +319,8 @@ struct ProgramTimes {
 // no confirmation, the execute button clicked; then ファイル→元に戻す with its
 // question answered OK. Seconds for the click, and for the undo.
 ProgramTimes timeProgramWindowsRename(const std::string& source,
-                                      const std::vector<std::string>& names)
+                                      const std::vector<std::string>& names,
+                                      bool throughTemporaries = false)
 {
     tarnvell::ui::ProgramWindows windows;
     auto& form = dynamic_cast<tarnvell::ui::TForm1&>(windows.mainWindow());
@@ -314,14 +334,23 @@ ProgramTimes timeProgramWindowsRename(const std::string& source,
     form.N1Click();
     form.Memo1->setFirstLine("IMG_");
     form.Memo2->setFirstLine("8");
+    form.Memo3->setFirstLine("dat");
     if (form.state().FileCount != static_cast<int>(names.size())) {
         std::fprintf(stderr, "window not ready for the run\n");
         std::exit(1);
     }
     ProgramTimes times;
+    // The notice before a run whose names are held by files of the run.
+    if (throughTemporaries)
+        clickInNextBox(QStringLiteral("一時的な名前を経由して実行"));
     double start = processSeconds();
     form.Button3->click();
     times.run = processSeconds() - start;
+    struct stat first {};
+    if (stat((source + targetName(0)).c_str(), &first) != 0) {
+        std::fprintf(stderr, "program run did not rename\n");
+        std::exit(1);
+    }
     auto* undo = form.findChild<QAction*>(QStringLiteral("UndoRun"));
     if (form.state().FileCount != 0 || undo == nullptr || !undo->isEnabled()) {
         std::fprintf(stderr, "program run went wrong\n");
@@ -374,6 +403,55 @@ void benchProgramWindowsRename(const std::string& base, int files, int rounds)
     report(what.c_str(), median(program), median(plain), 1.1);
     std::printf("%-34s undo / run median ratio %.2f (target <= 1.2) %s\n", "undo of it",
                 median(undoRatio), median(undoRatio) <= 1.2 ? "ok" : "OVER");
+    std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
+
+// Renumbering 10,000 files in place through temporary names, the program
+// through its windows as above (the notice answered "through temporary
+// names", then each file renamed out of the way and to its new name),
+// against the bare loop of one rename each in the order that needs none:
+// files numbered 1 … n renumbered from 0.
+void benchProgramWindowsRenumber(const std::string& base, int files, int rounds)
+{
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(base + "state"));
+    std::vector<double> program;
+    std::vector<double> plain;
+    for (int round = 0; round < rounds; ++round) {
+        for (int order = 0; order < 2; ++order) {
+            const bool programTurn = (order + round) % 2 == 0;
+            const std::string src =
+                makeFolder(base, "rn" + std::to_string(round) + std::to_string(order));
+            std::vector<std::string> names;
+            const std::string bytes(100, 'x');
+            for (int i = 0; i < files; ++i) {
+                names.push_back(targetName(static_cast<size_t>(i) + 1));
+                writeFile(src + names.back(), bytes);
+            }
+            sync();
+            if (programTurn) {
+                program.push_back(timeProgramWindowsRename(src, names, true).run);
+            } else {
+                const double start = processSeconds();
+                const int dir = open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                for (size_t i = 0; i < names.size(); ++i)
+                    if (renameat2(dir, names[i].c_str(), dir, targetName(i).c_str(),
+                                  RENAME_NOREPLACE)
+                        != 0)
+                        std::perror("rename");
+                close(dir);
+                plain.push_back(processSeconds() - start);
+            }
+            std::system(("rm -rf '" + src + "'").c_str());
+        }
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    const std::string what = "renumber " + std::to_string(files) + " via temporaries";
+    report(what.c_str(), median(program), median(plain), 2.2);
     std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }
 
@@ -767,6 +845,8 @@ int main(int argc, char** argv)
     }
     if (wants(argc, argv, "program-rename-10k", false))
         benchProgramWindowsRename(base, 10000, kRounds);
+    if (wants(argc, argv, "program-renumber-10k", false))
+        benchProgramWindowsRenumber(base, 10000, kRounds);
     if (wants(argc, argv, "plan", false))
         benchPlanTransaction(base, kRounds);
     benchFollowedRuns(argc, argv, base, kRounds);
