@@ -483,4 +483,42 @@ std::vector<ReconciledRun> reconcileInterruptedRuns(RunJournal& journal)
     return reports;
 }
 
+int32_t removeUndoLeftovers(RunJournal& journal)
+{
+    const std::optional<RunJournal::Glance> glance = journal.glance();
+    if (!glance || glance->mode != ModeMove || !glance->hasSteps)
+        return 0;
+    const std::optional<JournalRun> run = journal.lastRun();
+    if (!run)
+        return 0;
+    // Each folder moves went back to, with the moves into it.
+    std::map<std::string, std::map<int32_t, const JournalOp*>> folders;
+    for (const JournalOp& op : run->ops)
+        if (op.kind == JournalOp::Move && op.entry >= 0)
+            folders[folderOf(op.source)][op.entry] = &op;
+    int32_t removed = 0;
+    for (const auto& [folder, moves] : folders) {
+        std::vector<std::pair<std::string, const JournalOp*>> found;
+        if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
+            while (const dirent* item = readdir(dir)) {
+                const auto move = moves.find(temporaryEntry(item->d_name, run->id));
+                if (move != moves.end())
+                    found.emplace_back(folder + item->d_name, move->second);
+            }
+            closedir(dir);
+        }
+        for (const auto& [path, move] : found) {
+            // The moved file itself is still where the run put it: the
+            // temporary is an unfinished copy of it.
+            if (!platform::identifyFile(move->target).exists)
+                continue;
+            struct stat info {};
+            if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                && unlink(path.c_str()) == 0)
+                ++removed;
+        }
+    }
+    return removed;
+}
+
 } // namespace tarnvell::core

@@ -1,6 +1,7 @@
 #include "core/Undo.h"
 
 #include "core/JobState.h"
+#include "core/PlannedRun.h"
 #include "platform/CopyProgress.h"
 #include "platform/FailureReason.h"
 #include "platform/FileOps.h"
@@ -212,10 +213,18 @@ RunReport undoRun(RunJournal& journal, const JournalRun& lastRun, RunProgress* p
                 reason = checkLeftAsRecorded(op, op.target, true);
             if (reason.empty()) {
                 errno = 0;
+                // A move back across file systems writes its copy under a
+                // temporary named after the run and the entry where it needs
+                // a name (FAT): a start after a kill knows it as this undo's.
+                if (op.kind == JournalOp::Move && op.entry >= 0)
+                    platform::setTemporaryName(temporaryName(run->id, op.entry));
                 const bool ok = op.kind == JournalOp::Rename
                                     ? platform::RenameFile(op.target, op.source)
                                     : platform::MoveFile(op.target, op.source,
                                                          progress != nullptr ? &bridge : nullptr);
+                const int error = errno;
+                platform::setTemporaryName({});
+                errno = error;
                 abandoned = !ok && errno == ECANCELED;
                 if (!ok && !abandoned)
                     reason = platform::failureReasonText(errno);

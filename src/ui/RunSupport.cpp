@@ -76,6 +76,7 @@ RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QStrin
     // so undo covers exactly what it did; the user hears of it once the
     // window is up.
     const std::vector<core::ReconciledRun> settled = core::reconcileInterruptedRuns(*m_journal);
+    core::removeUndoLeftovers(*m_journal);
     refreshUndo();
     if (!settled.empty())
         QTimer::singleShot(0, this, [this, settled] { tellOfInterruptedRun(settled.back()); });

@@ -28,6 +28,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -469,6 +470,86 @@ TEST_P(KilledBetweenHalves, TheNextStartPutsEveryFileBackUnderItsOwnName)
 INSTANTIATE_TEST_SUITE_P(
     Renumbering, KilledBetweenHalves, ::testing::ValuesIn(kBetweenHalves),
     [](const ::testing::TestParamInfo<BetweenHalves>& shown) { return std::string(shown.param.name); });
+
+// Files moved from a card to the disk, then the move taken back, the undo
+// killed after each of its changes: the copies it writes back onto the card
+// need a name there, and a start after the kill removes what it left.
+TEST(KilledUndo, AnUndoOfAMoveOffACardKilledHalfWayLeavesNoTemporaryOnTheCard)
+{
+    std::string whyNot;
+    const std::unique_ptr<TestMount> mount = TestMount::make(TestMount::Kind::Fat, &whyNot);
+    if (!mount)
+        GTEST_SKIP() << whyNot;
+    TempFolder stateDir;
+    const QString journalPath = QString::fromStdString(stateDir.path("tarnvell/journal.sqlite"));
+    int temporariesRemoved = 0;
+    int killedUndos = 0;
+    for (int k = 1; k < 100; ++k) {
+        SCOPED_TRACE("undo killed after change " + std::to_string(k));
+        const std::string card = mount->folder() + "u" + std::to_string(k) + "/";
+        ASSERT_EQ(mkdir(card.c_str(), 0755), 0);
+        TempFolder disk;
+        fill(card, 200000, false);
+        std::multiset<QByteArray> contents;
+        for (const auto& [name, file] : stateOf(card))
+            contents.insert(file.sum);
+        {
+            // The move, by an instance that is gone before the undo starts.
+            JobState state;
+            FakeMainView view(state);
+            ScriptedMessageBoxes boxes;
+            FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10)));
+            BatchRun run(state, view, view.naming, boxes, clock);
+            tarnvell::test::applyStartupDefaults(state, view);
+            state.ConfirmMode = 1;
+            view.setFirstLine(Field::NamePart, "IMG_");
+            view.setFirstLine(Field::Extension, "jpg");
+            for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+                view.list1.add(name);
+            state.SourceFolder = card;
+            state.FileCount = view.list1.count();
+            state.Mode = 3;
+            state.DestFolder = disk.folder();
+            RunJournal journal(journalPath);
+            RunRecorder recorder(&journal, nullptr);
+            run.setObserver(&recorder);
+            run.execute();
+            ASSERT_TRUE(boxes.shown().empty());
+        }
+        const int status = tarnvell::test::runInChild([&] {
+            RunJournal journal(journalPath);
+            changesSeen = 0;
+            changesBeforeKill = k;
+            tarnvell::core::undoLastRun(journal, nullptr);
+            changesBeforeKill = 0;
+            return 0;
+        });
+        changesBeforeKill = 0;
+        ASSERT_TRUE(status == -SIGKILL || status == 0) << status;
+
+        // The next start.
+        RunJournal journal(journalPath);
+        ASSERT_TRUE(journal.available());
+        temporariesRemoved += tarnvell::core::removeUndoLeftovers(journal);
+        // Every file kept with its contents (a file whose copy was named
+        // back on the card just before the kill is in both places until the
+        // undo is done again), and no temporary.
+        std::set<QByteArray> now;
+        for (const std::string& folder : {card, disk.folder()})
+            for (const auto& [name, file] : stateOf(folder)) {
+                EXPECT_EQ(name.rfind("tarnvell-", 0), std::string::npos) << folder << name;
+                now.insert(file.sum);
+            }
+        EXPECT_EQ(now, std::set<QByteArray>(contents.begin(), contents.end()));
+        if (status == 0)
+            break;
+        ++killedUndos;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GE(killedUndos, 5);
+    EXPECT_GE(temporariesRemoved, 1);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, KilledRun,

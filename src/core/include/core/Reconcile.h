@@ -34,4 +34,11 @@ struct ReconciledRun {
 // other file. A run settled here can be taken back by this instance.
 std::vector<ReconciledRun> reconcileInterruptedRuns(RunJournal& journal);
 
+// Removes the temporaries an undo of a move across file systems that was cut
+// short left in the folders it was moving files back to (on volumes that
+// cannot write a file without a name): only files named after the run that
+// may be taken back and one of its moves not yet taken back, and only while
+// that move's file is still in its place. Returns how many went.
+int32_t removeUndoLeftovers(RunJournal& journal);
+
 } // namespace tarnvell::core
