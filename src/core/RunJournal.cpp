@@ -406,6 +406,10 @@ void RunJournal::flush()
 
 void RunJournal::commitIfDue()
 {
+    // The clock is read once per group of steps: a step takes a few
+    // microseconds, reading the clock a good part of that.
+    if (m_commitIntervalMs > 0 && (++m_stepsSinceLook % 16) != 0)
+        return;
     if (m_sinceCommit.elapsed() >= m_commitIntervalMs)
         flush();
 }

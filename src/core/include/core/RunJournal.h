@@ -147,6 +147,7 @@ private:
     std::function<void()> m_onUnavailable;
     int m_commitIntervalMs = 50;
     QElapsedTimer m_sinceCommit;
+    uint32_t m_stepsSinceLook = 0;
     int64_t m_run = 0;
     int64_t m_nextSeq = 0;
     // This instance's last run and what is known of it without reading it.
