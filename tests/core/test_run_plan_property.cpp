@@ -178,7 +178,7 @@ void runTrial(const Trial& trial)
         }
     }
     for (const std::string& name : namesIn(dir.folder())) {
-        EXPECT_EQ(name.rfind(".tarnvell-", 0), std::string::npos) << name << " left behind";
+        EXPECT_EQ(name.find("tarnvell-"), std::string::npos) << name << " left behind";
     }
     if (mode == 1) {
         EXPECT_EQ(namesIn(dir.folder()).size(), before.size());
