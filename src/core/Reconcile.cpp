@@ -485,8 +485,8 @@ std::vector<ReconciledRun> reconcileInterruptedRuns(RunJournal& journal)
 
 int32_t removeUndoLeftovers(RunJournal& journal)
 {
-    const std::optional<RunJournal::Glance> glance = journal.glance();
-    if (!glance || glance->mode != ModeMove || !glance->hasSteps)
+    // Only a move is read back: the start need not read a big rename run.
+    if (journal.runMode(journal.lastRunId()) != ModeMove)
         return 0;
     const std::optional<JournalRun> run = journal.lastRun();
     if (!run)

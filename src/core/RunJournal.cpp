@@ -549,14 +549,36 @@ void RunJournal::endRun()
 
 std::optional<JournalRun> RunJournal::lastRun()
 {
-    if (!m_available)
+    const int64_t chosen = lastRunId();
+    if (chosen == 0)
         return std::nullopt;
+    return readRun(chosen, true);
+}
+
+int32_t RunJournal::runMode(int64_t run)
+{
+    if (!m_available || run == 0)
+        return 0;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!check(query, query.prepare(QStringLiteral("SELECT mode FROM runs WHERE id = ?"))))
+        return 0;
+    query.addBindValue(static_cast<qlonglong>(run));
+    if (!check(query, query.exec()) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+int64_t RunJournal::lastRunId()
+{
+    if (!m_available)
+        return 0;
     flush();
     const std::string token = m_instance != nullptr ? m_instance->token() : std::string();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     if (!check(query, query.exec(QStringLiteral("SELECT id, owner FROM runs ORDER BY id DESC"))))
-        return std::nullopt;
+        return 0;
     int64_t chosen = 0;
     int64_t newestLeft = 0;
     while (query.next()) {
@@ -570,12 +592,8 @@ std::optional<JournalRun> RunJournal::lastRun()
             newestLeft = id;
     }
     if (chosen == 0 && m_ownRun != 0 && m_ownKnown)
-        return std::nullopt; // this instance's run is gone: nothing of another's
-    if (chosen == 0)
-        chosen = newestLeft;
-    if (chosen == 0)
-        return std::nullopt;
-    return readRun(chosen, true);
+        return 0; // this instance's run is gone: nothing of another's
+    return chosen != 0 ? chosen : newestLeft;
 }
 
 std::optional<RunJournal::Glance> RunJournal::glance()

@@ -113,6 +113,10 @@ public:
     // The run this instance may take back: its own last run, or when it has
     // made none, the last run of an instance that is gone.
     std::optional<JournalRun> lastRun();
+    // The id of the run lastRun() reads, without reading it; 0 for none.
+    int64_t lastRunId();
+    // A run's mode; 0 when there is no such run.
+    int32_t runMode(int64_t run);
     // Whether lastRun() has steps left, and its mode; known without reading
     // the steps back right after this instance's own run.
     struct Glance {
