@@ -1,5 +1,8 @@
 #include "ui/WindowPlacement.h"
 
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace tarnvell::ui {
@@ -31,6 +34,23 @@ BesidePlacement placeBeside(QRect mainFrame, QSize windowFrame, QRect screen)
     const int top = std::max(screen.y(), std::min(placed.mainWindow.y(), lowest));
     placed.window = QPoint(std::max(screen.x(), left), top);
     return placed;
+}
+
+void placeWindowBeside(QWidget& mainWindow, QWidget& window)
+{
+    const QScreen* screen = mainWindow.screen();
+    if (screen == nullptr)
+        return;
+    // Before its first showing the window has no frame yet: the main window's
+    // frame stands in for it.
+    const QRect mainFrame = mainWindow.frameGeometry();
+    const QRect mainInner = mainWindow.geometry();
+    const QSize frame(mainFrame.width() - mainInner.width(), mainFrame.height() - mainInner.height());
+    const BesidePlacement placed =
+        placeBeside(mainFrame, window.size() + frame, screen->availableGeometry());
+    if (placed.mainWindow != mainFrame.topLeft())
+        mainWindow.move(placed.mainWindow);
+    window.move(placed.window);
 }
 
 } // namespace tarnvell::ui

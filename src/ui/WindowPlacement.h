@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace tarnvell::ui {
 
 // Where a secondary window opens beside the main window, both as outer frames
@@ -17,5 +19,9 @@ struct BesidePlacement {
     QPoint mainWindow;
 };
 BesidePlacement placeBeside(QRect mainFrame, QSize windowFrame, QRect screen);
+
+// Moves a window not yet shown beside the main window on the main window's
+// screen (and the main window over where it has to give way).
+void placeWindowBeside(QWidget& mainWindow, QWidget& window);
 
 } // namespace tarnvell::ui
