@@ -180,8 +180,9 @@ void RunSupport::planClick()
 {
     if (m_plan == nullptr) {
         m_plan = new PlanWindow(&m_form);
-        // Beside the main window, so the fields stay in view while it follows them.
-        placeWindowBeside(m_form, *m_plan);
+        // Beside or under the main window, so the fields stay in view while
+        // it follows them; a short window still shows a dozen rows.
+        placeWindowNear(m_form, *m_plan, 300);
     }
     // The files may have changed since it was last shown.
     m_plan->forgetFolders();
