@@ -83,7 +83,7 @@ TEST(PlanScreenshot, DISABLED_ThePlanWindowAndTheNoticeBeforeARun)
         for (int i = 0; i < 100; ++i)
             makeFile(files.path("x_" + std::to_string(50000 + i * 7) + ".jpg"));
         namePart = "x_";
-        digits = 4;
+        digits = 5;
         start = 0;
     } else {
         // One digit for thirteen files: the numbers repeat from the 11th on;
@@ -128,6 +128,7 @@ TEST(PlanScreenshot, DISABLED_ThePlanWindowAndTheNoticeBeforeARun)
     if (shot == "filtered")
         plan->problemsOnly()->setChecked(true);
     if (shot == "large") {
+        QApplication::processEvents(); // the view lays its rows out first
         QScrollBar* bar = plan->view()->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
     }
