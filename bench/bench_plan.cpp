@@ -8,7 +8,8 @@
 //              plan made anew from the folders read when the window opened
 //              (no directory read, no call per file), the table reset and its
 //              name columns fitted. Against the same keystroke with the window
-//              closed, and RunPlan::make alone (the plan itself).
+//              closed, and the plan alone (RunPlan::remake, as the window
+//              makes it again).
 //   scroll     one page down in the plan window's table, painted: the scroll
 //              bar's page step and a synchronous repaint of the view; also
 //              jumps to the end and back to the middle.
@@ -190,14 +191,14 @@ int main(int argc, char** argv)
 
     // The plan itself, from the same folders, for the same settings.
     const PlanFolders folders = PlanFolders::read(form.state(), plan->table().entries());
+    RunPlan again;
     Times made = timeSteps(rounds, [&](int round) {
         form.state().NamePart = round % 2 ? "x_" : "y_";
-        const RunPlan again =
-            RunPlan::make(form.state(), true, plan->table().entries(), folders);
+        again.remake(form.state(), true, plan->table().entries(), folders);
         if (again.size() != files)
             std::exit(1);
     });
-    made.print("RunPlan::make alone");
+    made.print("the plan alone (RunPlan::remake)");
     form.Memo1->setFirstLine("x_");
 
     QTableView* view = plan->view();

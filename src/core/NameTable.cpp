@@ -27,6 +27,20 @@ void NameTable::reserve(size_t expected)
     }
 }
 
+void NameTable::clearFor(size_t expected)
+{
+    const size_t wanted = std::bit_ceil(std::max<size_t>(16, expected * 2));
+    if (m_slots.size() > 4 * wanted) {
+        m_slots = {};
+        m_names = {};
+    } else {
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        m_names.clear();
+    }
+    m_size = 0;
+    reserve(expected);
+}
+
 void NameTable::grow()
 {
     reserve(m_slots.size());

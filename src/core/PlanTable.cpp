@@ -64,7 +64,7 @@ bool PlanTable::follow(const JobState& state, bool nameBeforeNumber,
         m_folders = PlanFolders::read(state, m_entries);
         m_foldersRead = true;
     }
-    m_plan = RunPlan::make(state, nameBeforeNumber, m_entries, m_folders);
+    m_plan.remake(state, nameBeforeNumber, m_entries, m_folders);
     m_sourceFolder = state.SourceFolder;
     m_targetFolder = copiesOrMoves(state.Mode) ? withSlash(state.DestFolder) : state.SourceFolder;
     m_made = true;

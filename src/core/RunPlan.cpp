@@ -151,12 +151,24 @@ RunPlan RunPlan::make(const JobState& state, bool nameBeforeNumber,
                       PlanWay way)
 {
     RunPlan plan;
-    plan.m_mode = state.Mode;
-    plan.m_caseBlind = folders.caseBlind();
+    plan.remake(state, nameBeforeNumber, entries, folders, way);
+    return plan;
+}
+
+void RunPlan::remake(const JobState& state, bool nameBeforeNumber,
+                     const std::vector<std::string>& entries, const PlanFolders& folders,
+                     PlanWay way)
+{
+    m_mode = state.Mode;
+    m_way = PlanWay::AsSpecified;
+    m_caseBlind = folders.caseBlind();
     const auto n = static_cast<int32_t>(entries.size());
-    plan.m_entries.resize(entries.size());
+    // The entries' storage stays: a plan made again on each keystroke touches
+    // no fresh memory.
+    m_entries.clear();
+    m_entries.resize(entries.size());
     for (int32_t i = 0; i < n; ++i) {
-        PlanEntry& entry = plan.m_entries[static_cast<size_t>(i)];
+        PlanEntry& entry = m_entries[static_cast<size_t>(i)];
         if (state.Mode == ModeDelete)
             continue;
         entry.target = targetNameFor(state, nameBeforeNumber, entryNumber(state, i));
@@ -164,13 +176,12 @@ RunPlan RunPlan::make(const JobState& state, bool nameBeforeNumber,
     }
     const bool renamesInPlace = sourcesLeave(state.Mode) && folders.targetIsSource();
     if (way == PlanWay::ThroughTemporaries && renamesInPlace) {
-        plan.m_way = PlanWay::ThroughTemporaries;
-        plan.makeThroughTemporaries(entries, folders);
+        m_way = PlanWay::ThroughTemporaries;
+        makeThroughTemporaries(entries, folders);
     } else {
-        plan.makeAsSpecified(state, entries, folders);
+        makeAsSpecified(state, entries, folders);
     }
-    plan.tally();
-    return plan;
+    tally();
 }
 
 void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::string>& entries,
@@ -183,7 +194,10 @@ void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::stri
     std::vector<std::string> keys;
     if (caseBlind)
         keys.resize(entries.size());
-    NameTable taken(entries.size());
+    // Kept from plan to plan on this thread, emptied each time: a new table
+    // of 100,000 names would be fresh memory on every keystroke.
+    thread_local NameTable taken;
+    taken.clearFor(entries.size());
     std::vector<char> left(entries.size(), 0);
     for (int32_t i = 0; i < n; ++i) {
         PlanEntry& entry = m_entries[static_cast<size_t>(i)];

@@ -19,6 +19,9 @@ public:
     explicit NameTable(size_t expected) { reserve(expected); }
 
     void reserve(size_t expected);
+    // Empty, with room for expected names; the memory stays unless it is far
+    // more than that.
+    void clearFor(size_t expected);
     // Adds the name with its value; a name already there keeps its value.
     // Returns the value the name has now.
     int32_t insert(std::string_view name, int32_t value);

@@ -98,6 +98,10 @@ public:
     static RunPlan make(const JobState& state, bool nameBeforeNumber,
                         const std::vector<std::string>& entries, const PlanFolders& folders,
                         PlanWay way = PlanWay::AsSpecified);
+    // The same, made again in this plan's own storage.
+    void remake(const JobState& state, bool nameBeforeNumber,
+                const std::vector<std::string>& entries, const PlanFolders& folders,
+                PlanWay way = PlanWay::AsSpecified);
 
     int32_t mode() const { return m_mode; }
     PlanWay way() const { return m_way; }
