@@ -6,7 +6,7 @@
 //              and a renumbering, all entries shown
 //   filtered   the same with 問題のあるものだけ checked
 //   large      100,000 entries, scrolled to the middle
-//   notice     the box the run shows before it touches a file
+//   notice     the box a renumbering in place shows before it touches a file
 #include "ScreenshotDriver.h"
 #include "doubles/FixedClock.h"
 #include "doubles/RecordingHelpViewer.h"
@@ -85,6 +85,14 @@ TEST(PlanScreenshot, DISABLED_ThePlanWindowAndTheNoticeBeforeARun)
         namePart = "x_";
         digits = 5;
         start = 0;
+    } else if (shot == "notice") {
+        // 旅行_001…006 numbered again from 2: each new name is still held by
+        // the next file, until the run goes through temporary names.
+        for (const char* name : {"旅行_001.jpg", "旅行_002.jpg", "旅行_003.jpg", "旅行_004.jpg",
+                                 "旅行_005.jpg", "旅行_006.jpg"})
+            chosen.emplace_back(name);
+        digits = 3;
+        start = 2;
     } else {
         // One digit for thirteen files: the numbers repeat from the 11th on;
         // 旅行_7.jpg is taken by a file outside the run; 旅行_5.jpg, last in
