@@ -221,15 +221,13 @@ QString PlanTable::countsText() const
         text += QStringLiteral("、変わらない ") + count(unchanged);
     if (m_plan.extensionChanges() > 0)
         text += QStringLiteral("、拡張子が変わる ") + count(m_plan.extensionChanges());
-    QStringList reasons;
+    // One line per reason: a reason is too long to share a line.
     for (size_t k = 0; k < kPlanOutcomeCount; ++k) {
         const auto outcome = static_cast<PlanOutcome>(k);
         if (isFailure(outcome) && m_plan.count(outcome) > 0)
-            reasons << QString::fromStdString(outcomeText(outcome, m_inputs.digits))
-                           + QLatin1Char(' ') + count(m_plan.count(outcome));
+            text += QStringLiteral("\n失敗 ") + count(m_plan.count(outcome)) + QStringLiteral("：")
+                    + QString::fromStdString(outcomeText(outcome, m_inputs.digits));
     }
-    if (!reasons.isEmpty())
-        text += QStringLiteral("\n失敗の理由：") + reasons.join(QStringLiteral("、"));
     if (copiesOrMoves(m_inputs.mode)) {
         const bool copy = m_inputs.mode == ModeCopy;
         if (m_inputs.destFolder.empty())

@@ -109,14 +109,13 @@ PlanWindow::PlanWindow(QWidget* owner) : QDialog(owner)
     close->setObjectName(QStringLiteral("CloseButton"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_counts, 1);
-    top->addWidget(m_problemsOnly, 0, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(close);
+    // The counts have the whole width: the reasons are long words.
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(m_counts);
+    layout->addWidget(m_problemsOnly, 0, Qt::AlignLeft);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
     m_counts->setText(m_table.countsText());

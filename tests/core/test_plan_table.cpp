@@ -82,7 +82,8 @@ TEST_F(PlanTableTest, RowsCountsAndTheFilterShowWhatTheRunWillDo)
               QString::fromStdString(files.path("a01.jpg")));
     EXPECT_EQ(table.countsText(),
               "全 12 件：実行 9 件、失敗 3 件\n"
-              "失敗の理由：同名のファイルが既にあります 1 件、番号が重なります（桁数 1） 2 件");
+              "失敗 1 件：同名のファイルが既にあります\n"
+              "失敗 2 件：番号が重なります（桁数 1）");
 
     table.setProblemsOnly(true);
     EXPECT_EQ(shownEntryNumbers(), (std::vector<int>{3, 11, 12}));

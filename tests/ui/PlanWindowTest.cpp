@@ -124,7 +124,7 @@ const FolderCase kFolderCases[] = {
      {{0, "a01.txt", "旅行_001.txt", "実行します"},
       {2, "a03.txt", "旅行_003.txt", "同名のファイルが既にあります"},
       {3, "a04.txt", "旅行_004.txt", "実行します"}},
-     "全 4 件：実行 3 件、失敗 1 件\n失敗の理由：同名のファイルが既にあります 1 件"},
+     "全 4 件：実行 3 件、失敗 1 件\n失敗 1 件：同名のファイルが既にあります"},
     {"numbers that repeat: one digit for eleven files",
      {},
      kEleven,
@@ -134,7 +134,7 @@ const FolderCase kFolderCases[] = {
      {{0, "a01.txt", "x_0.txt", "実行します"},
       {9, "a10.txt", "x_9.txt", "実行します"},
       {10, "a11.txt", "x_0.txt", "番号が重なります（桁数 1）"}},
-     "全 11 件：実行 10 件、失敗 1 件\n失敗の理由：番号が重なります（桁数 1） 1 件"},
+     "全 11 件：実行 10 件、失敗 1 件\n失敗 1 件：番号が重なります（桁数 1）"},
     {"renumbering in place: each new name still held by a later file",
      {},
      {"旅行_001.txt", "旅行_002.txt", "旅行_003.txt"},
@@ -144,7 +144,7 @@ const FolderCase kFolderCases[] = {
      {{0, "旅行_001.txt", "旅行_002.txt", "後の項目がまだ使っている名前です"},
       {1, "旅行_002.txt", "旅行_003.txt", "後の項目がまだ使っている名前です"},
       {2, "旅行_003.txt", "旅行_004.txt", "実行します"}},
-     "全 3 件：実行 1 件、失敗 2 件\n失敗の理由：後の項目がまだ使っている名前です 2 件"},
+     "全 3 件：実行 1 件、失敗 2 件\n失敗 2 件：後の項目がまだ使っている名前です"},
     {"a clean plan, one name unchanged",
      {},
      {"p_1.txt", "q.txt"},
@@ -228,7 +228,7 @@ TEST_F(PlanWindowTest, TheFilterAndEveryChangeOfTheSettingsAreFollowedAtOnce)
     EXPECT_EQ(cell(2, PlanTable::Outcome), "同名のファイルが既にあります");
     EXPECT_EQ(cell(2, PlanTable::NewName, Qt::ToolTipRole),
               QString::fromStdString(destination.path("x_07.txt")));
-    EXPECT_EQ(counts(), "全 11 件：実行 10 件、失敗 1 件\n失敗の理由：同名のファイルが既にあります 1 件");
+    EXPECT_EQ(counts(), "全 11 件：実行 10 件、失敗 1 件\n失敗 1 件：同名のファイルが既にあります");
 
     // The extension changes for a file of another kind among them.
     form->setFirstLine(Field::Extension, "jpg");
