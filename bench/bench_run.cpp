@@ -52,6 +52,7 @@
 #include "ui/ProgressDisplay.h"
 #include "ui/Renname1.h"
 #include "ui/controls/MemoField.h"
+#include "ui/controls/ScrollBarControl.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -340,14 +341,17 @@ ProgramTimes timeProgramWindowsRename(const std::string& source,
         std::exit(1);
     }
     ProgramTimes times;
-    // The notice before a run whose names are held by files of the run.
-    if (throughTemporaries)
+    // Numbered from 1: each new name is held by the next file of the run, so
+    // the notice before the run offers the way through temporary names.
+    if (throughTemporaries) {
+        form.ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         clickInNextBox(QStringLiteral("一時的な名前を経由して実行"));
+    }
     double start = processSeconds();
     form.Button3->click();
     times.run = processSeconds() - start;
     struct stat first {};
-    if (stat((source + targetName(0)).c_str(), &first) != 0) {
+    if (stat((source + targetName(throughTemporaries ? names.size() : 0)).c_str(), &first) != 0) {
         std::fprintf(stderr, "program run did not rename\n");
         std::exit(1);
     }
@@ -410,7 +414,7 @@ void benchProgramWindowsRename(const std::string& base, int files, int rounds)
 // through its windows as above (the notice answered "through temporary
 // names", then each file renamed out of the way and to its new name),
 // against the bare loop of one rename each in the order that needs none:
-// files numbered 1 … n renumbered from 0.
+// files numbered 0 … n-1 renumbered from 1 (the bare loop goes from the last).
 void benchProgramWindowsRenumber(const std::string& base, int files, int rounds)
 {
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString(base + "state"));
@@ -424,7 +428,7 @@ void benchProgramWindowsRenumber(const std::string& base, int files, int rounds)
             std::vector<std::string> names;
             const std::string bytes(100, 'x');
             for (int i = 0; i < files; ++i) {
-                names.push_back(targetName(static_cast<size_t>(i) + 1));
+                names.push_back(targetName(static_cast<size_t>(i)));
                 writeFile(src + names.back(), bytes);
             }
             sync();
@@ -433,8 +437,8 @@ void benchProgramWindowsRenumber(const std::string& base, int files, int rounds)
             } else {
                 const double start = processSeconds();
                 const int dir = open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                for (size_t i = 0; i < names.size(); ++i)
-                    if (renameat2(dir, names[i].c_str(), dir, targetName(i).c_str(),
+                for (size_t i = names.size(); i-- > 0;)
+                    if (renameat2(dir, names[i].c_str(), dir, targetName(i + 1).c_str(),
                                   RENAME_NOREPLACE)
                         != 0)
                         std::perror("rename");
