@@ -332,6 +332,8 @@ void TForm1::ListBox1Click()
 
 void TForm1::Button2Click()
 {
+    if (m_form2 == nullptr && m_makeForm2)
+        m_form2 = m_makeForm2();
     if (m_form2 == nullptr)
         return;
     m_form2->Edit1()->clear();
