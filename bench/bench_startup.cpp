@@ -36,6 +36,8 @@ namespace {
 // the rest of the start>]".
 int runChild(int argc, char** argv, bool helloWorld)
 {
+    if (!helloWorld)
+        ui::ProgramWindows::prepareBeforeApplication();
     QApplication app(argc, argv);
     if (helloWorld) {
         QLabel hello(QStringLiteral("Hello, world"));

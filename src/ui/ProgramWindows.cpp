@@ -19,17 +19,39 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <functional>
+#include <thread>
 #include <utility>
 
 namespace tarnvell::ui {
 
 namespace {
 
+// The thread prepareBeforeApplication() starts; waited for at exit too, should
+// the program end before making its windows.
+struct FontConfigurationReading {
+    ~FontConfigurationReading()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    std::thread thread;
+};
+
+std::thread& fontConfiguration()
+{
+    static FontConfigurationReading reading;
+    return reading.thread;
+}
+
 // Runs before any window exists: the help file is named and the Japanese font
 // mapped first.
 QString prepareApplication()
 {
+    if (fontConfiguration().joinable())
+        fontConfiguration().join();
     platform::setHelpFile("tarnvell.hlp");
     installFontSubstitutions();
     prepareDesktop();
@@ -109,6 +131,12 @@ void ProgramWindows::Windows::finishStart()
     installProgramIcon();
     m_form2 = std::make_unique<TForm2>(m_form1, m_volumes, m_boxes);
     m_form1.setForm2(m_form2.get());
+}
+
+void ProgramWindows::prepareBeforeApplication()
+{
+    if (!fontConfiguration().joinable())
+        fontConfiguration() = std::thread([] { FcInit(); });
 }
 
 ProgramWindows::ProgramWindows() : m_windows(std::make_unique<Windows>()) {}

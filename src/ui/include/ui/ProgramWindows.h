@@ -17,6 +17,13 @@ namespace tarnvell::ui {
 // QApplication to exist.
 class ProgramWindows {
 public:
+    // Starts, on a second thread, what the start can do before the QApplication
+    // exists: fontconfig reading its configuration and font caches, which the
+    // main window's first text would otherwise wait for on this thread. Call
+    // it once, before making the QApplication; the ProgramWindows made next
+    // waits for it before any window exists.
+    static void prepareBeforeApplication();
+
     ProgramWindows();
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows&) = delete;
