@@ -1,13 +1,12 @@
 #include "platform/PhotoMetadata.h"
 
-#include "platform/FileOps.h"
-
 #include <libexif/exif-data.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
 #include <type_traits>
 #include <sys/stat.h>
@@ -531,12 +530,16 @@ PhotoMetadata photoMetadataFromBytes(const uint8_t* data, size_t size)
 
 PhotoMetadata ReadPhotoMetadata(const std::string& path)
 {
-    const int fd = OpenRegularFileForReading(path);
+    // A sort by shooting time reads this for every file, so it is four calls:
+    // open, one look, one read of the start, close. Opening without waiting
+    // keeps a FIFO or a device from blocking; only a regular file is read, and
+    // a regular file's reads do not depend on that flag, so it stays set.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {};
     struct stat info {};
     PhotoMetadata metadata;
-    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         FileSource source(fd, static_cast<uint64_t>(info.st_size));
         metadata = metadataFrom(source);
     }
