@@ -298,6 +298,19 @@ bool benchmark(int count, int rounds, Figures& figures)
         }
         if (!boxes.shown().empty())
             return fail("a sort order failed");
+        // A new selection while the selector shows a key order: the selection
+        // puts the files in that order at once, while their statuses have only
+        // begun to be read ahead.
+        for (int order = 3; order < 7; ++order) {
+            form.RadioGroup2->setItemIndex(order);
+            form.RadioGroup2Click();
+            figures.add(std::string("selection, shuffled, ") + (kOrders[order] + 6) + " shown",
+                        select(shuffled, false));
+            if (form.state().FileCount != count || !boxes.shown().empty())
+                return fail("a selection in a key order went wrong");
+        }
+        form.RadioGroup2->setItemIndex(0);
+        form.RadioGroup2Click();
         const auto [sortedRss, sortedPeak] = residentMegabytes();
         figures.add("memory MB, after the orders (resident)", sortedRss);
         figures.add("memory MB, peak", sortedPeak);
