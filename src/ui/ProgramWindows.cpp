@@ -17,11 +17,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QSqlDatabase>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -86,6 +88,43 @@ private:
     std::function<void()> m_rest;
 };
 
+// Qt's SQLite driver (its plugin and libsqlite3) is loaded on a second thread
+// while the windows are built; the run journal waits for it.
+class SqlDriverLoading {
+public:
+    SqlDriverLoading()
+    {
+        try {
+            m_thread = std::thread([] {
+                const QString name = QStringLiteral("tarnvell-driver-loading");
+                if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+                    return;
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                QSqlDatabase::removeDatabase(name);
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~SqlDriverLoading() { wait(); }
+    SqlDriverLoading(const SqlDriverLoading&) = delete;
+    SqlDriverLoading& operator=(const SqlDriverLoading&) = delete;
+
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
+QString journalPathOnceLoaded(SqlDriverLoading& driver)
+{
+    driver.wait();
+    return core::RunJournal::defaultPath();
+}
+
 } // namespace
 
 struct ProgramWindows::Windows {
@@ -95,6 +134,7 @@ struct ProgramWindows::Windows {
     void finishStart();
 
     platform::WidgetMessageBoxes m_boxes;
+    SqlDriverLoading m_sqlDriver;
     ManualHelpViewer m_help;
     platform::SystemClock m_clock;
     platform::SystemVolumes m_volumes;
@@ -115,7 +155,7 @@ ProgramWindows::Windows::Windows()
       m_form3([this](const std::string& command) { m_form1.Edit2->setTextBytes(command); },
               &m_form1),
       m_openDialog1(&m_form1),
-      m_runSupport(m_form1, m_boxes, core::RunJournal::defaultPath()),
+      m_runSupport(m_form1, m_boxes, journalPathOnceLoaded(m_sqlDriver)),
       m_afterFirstPaint(m_form1, [this] { finishStart(); })
 {
     m_form1.setForm2Maker([this] {
