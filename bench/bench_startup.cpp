@@ -170,7 +170,8 @@ int main(int argc, char** argv)
     std::printf("platform: %s, rounds: %d, load average %.2f -> %.2f\n",
                 std::getenv("QT_QPA_PLATFORM"), rounds, loadBefore, loadAverage());
     program.print("process start to main window's first frame");
-    std::printf("  then the rest of the start (icon, folder window): median %.1f ms\n",
+    std::printf("  then the rest of the start (icon, folder and information windows): "
+                "median %.1f ms\n",
                 median(program.restMs));
     hello.print("Qt hello-world window (Qt Widgets alone)");
     helloHere.print("the same label from this binary (the program's libraries loaded)");

@@ -129,8 +129,9 @@ QString journalPathOnceLoaded(SqlDriverLoading& driver)
 
 struct ProgramWindows::Windows {
     Windows();
-    // What the start leaves until the main window is up: the program's icon and
-    // the folder window (which reads the volumes and the current folder).
+    // What the start leaves until the main window is up: the program's icon, the
+    // folder window (which reads the volumes and the current folder) and the
+    // file information window.
     void finishStart();
 
     platform::WidgetMessageBoxes m_boxes;
@@ -140,7 +141,7 @@ struct ProgramWindows::Windows {
     platform::SystemVolumes m_volumes;
     TForm1 m_form1;
     std::unique_ptr<TForm2> m_form2;
-    TForm3 m_form3;
+    std::unique_ptr<TForm3> m_form3;
     // The file selection dialog (OpenDialog1), over the main window.
     platform::QtOpenFileDialog m_openDialog1;
     // Progress, stop, results and undo around the main window's runs.
@@ -151,9 +152,6 @@ struct ProgramWindows::Windows {
 ProgramWindows::Windows::Windows()
     : m_boxes(prepareApplication()),
       m_form1(m_boxes, m_help, m_clock),
-      // Form3's commands go to the main window's Edit2.
-      m_form3([this](const std::string& command) { m_form1.Edit2->setTextBytes(command); },
-              &m_form1),
       m_openDialog1(&m_form1),
       m_runSupport(m_form1, m_boxes, journalPathOnceLoaded(m_sqlDriver)),
       m_afterFirstPaint(m_form1, [this] { finishStart(); })
@@ -162,7 +160,10 @@ ProgramWindows::Windows::Windows()
         m_afterFirstPaint.finish();
         return m_form2.get();
     });
-    m_form1.setForm3(&m_form3);
+    m_form1.setForm3Maker([this] {
+        m_afterFirstPaint.finish();
+        return m_form3.get();
+    });
     m_form1.setOpenDialog(m_openDialog1);
 }
 
@@ -171,6 +172,10 @@ void ProgramWindows::Windows::finishStart()
     installProgramIcon();
     m_form2 = std::make_unique<TForm2>(m_form1, m_volumes, m_boxes);
     m_form1.setForm2(m_form2.get());
+    // Form3's commands go to the main window's Edit2.
+    m_form3 = std::make_unique<TForm3>(
+        [this](const std::string& command) { m_form1.Edit2->setTextBytes(command); }, &m_form1);
+    m_form1.setForm3(m_form3.get());
 }
 
 void ProgramWindows::prepareBeforeApplication()

@@ -91,6 +91,8 @@ void TForm1::setForm3(TForm3* form3)
 
 list::InfoView& TForm1::infoView()
 {
+    if (!m_infoView && m_makeForm3)
+        setForm3(m_makeForm3());
     if (!m_infoView)
         throw platform::Error("file information window missing");
     return *m_infoView;

@@ -107,6 +107,9 @@ public:
     // previews reach it, Image1, Image2, Edit2 and the busy cursor through
     // infoView() (list::ShowFileInformation, list::ShowPreview).
     void setForm3(TForm3* form3);
+    // The program makes it once this window is up; should a file's details be
+    // asked for first, the maker makes it then.
+    void setForm3Maker(std::function<TForm3*()> make) { m_makeForm3 = std::move(make); }
     TForm3* form3() const { return m_form3; }
     list::InfoView& infoView();
     void Button2Click();
@@ -288,6 +291,7 @@ private:
     TForm2* m_form2 = nullptr;
     std::function<TForm2*()> m_makeForm2;
     TForm3* m_form3 = nullptr;
+    std::function<TForm3*()> m_makeForm3;
     std::unique_ptr<list::InfoView> m_infoView;
     platform::OpenFileDialog* m_openDialog = nullptr;
     QFont m_windowFont;

@@ -1,6 +1,7 @@
 // The program's start as ProgramWindows makes it: what waits until the main
 // window is up, and that nothing the user can reach waits for it.
 #include "support/TestEnvironment.h"
+#include "ui/Dispmsg.h"
 #include "ui/ProgramWindows.h"
 #include "ui/Renname1.h"
 
@@ -23,25 +24,28 @@ protected:
     }
     ~ProgramWindowsTest() override { qputenv("XDG_STATE_HOME", m_state); }
 
-    static QWidget* folderWindow()
+    static QWidget* window(const QString& name)
     {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == QStringLiteral("Form2"))
+            if (window->objectName() == name)
                 return window;
         }
         return nullptr;
     }
+    static QWidget* folderWindow() { return window(QStringLiteral("Form2")); }
+    static QWidget* informationWindow() { return window(QStringLiteral("Form3")); }
 
 private:
     TempFolder m_folder;
     QByteArray m_state;
 };
 
-TEST_F(ProgramWindowsTest, TheIconAndTheFolderWindowComeRightAfterTheMainWindowsFirstFrame)
+TEST_F(ProgramWindowsTest, TheIconAndTheHiddenWindowsComeRightAfterTheMainWindowsFirstFrame)
 {
     ui::ProgramWindows windows;
     QWidget& main = windows.mainWindow();
     EXPECT_EQ(folderWindow(), nullptr);
+    EXPECT_EQ(informationWindow(), nullptr);
     EXPECT_TRUE(QApplication::windowIcon().isNull());
 
     main.show();
@@ -49,7 +53,18 @@ TEST_F(ProgramWindowsTest, TheIconAndTheFolderWindowComeRightAfterTheMainWindows
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_TRUE(main.windowHandle()->isExposed());
     EXPECT_FALSE(folderWindow()->isVisible());
+    ASSERT_NE(informationWindow(), nullptr);
+    EXPECT_FALSE(informationWindow()->isVisible());
     EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+TEST_F(ProgramWindowsTest, FileDetailsAskedForBeforeTheFirstFrameMakeTheInformationWindowThen)
+{
+    ui::ProgramWindows windows;
+    auto& main = dynamic_cast<ui::TForm1&>(windows.mainWindow());
+    EXPECT_NO_THROW(main.infoView());
+    ASSERT_NE(informationWindow(), nullptr);
+    EXPECT_EQ(main.form3(), informationWindow());
 }
 
 TEST_F(ProgramWindowsTest, TheFolderButtonBeforeTheFirstFrameMakesTheFolderWindowThen)

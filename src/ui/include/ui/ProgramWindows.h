@@ -10,11 +10,11 @@ namespace tarnvell::ui {
 
 // The program's windows and the services behind them, made in the order the
 // program starts: the help file name and the fonts, the main window Form1 (its
-// creation sets every default and centres it), then the file information
-// window Form3, hidden until it is asked for. Once the main window has painted
+// creation sets every default and centres it). Once the main window has painted
 // its first frame, the event loop sets the program's icon and makes the folder
-// window Form2, placed beside the main window and hidden too. Needs the
-// QApplication to exist.
+// window Form2, placed beside the main window, and the file information window
+// Form3, both hidden until they are asked for (or made then, if asked for
+// sooner). Needs the QApplication to exist.
 class ProgramWindows {
 public:
     // Starts, on a second thread, what the start can do before the QApplication
