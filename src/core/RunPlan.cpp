@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
-#include <unordered_set>
 
 namespace tarnvell::core {
 
@@ -51,11 +50,19 @@ bool unusableName(const std::string& name)
     return platform::isUnsafeLeafName(name) || name.size() > kLongestName;
 }
 
-bool extensionDiffers(const std::string& source, const std::string& extPart)
+// Whether the name's extension (after its last dot) is another than extPart,
+// ASCII case aside; without a copy, as it runs for every entry on every change.
+bool extensionDiffers(std::string_view source, std::string_view extPart)
 {
-    const std::string extension = platform::extensionOf(source);
-    const std::string bare = extension.empty() ? std::string() : extension.substr(1);
-    return platform::asciiLower(bare) != platform::asciiLower(extPart);
+    const size_t dot = source.rfind('.');
+    const std::string_view bare = dot == std::string_view::npos ? std::string_view() : source.substr(dot + 1);
+    if (bare.size() != extPart.size())
+        return true;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t k = 0; k < bare.size(); ++k)
+        if (lower(bare[k]) != lower(extPart[k]))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -93,25 +100,27 @@ PlanFolders::PlanFolders(int32_t mode, const std::vector<std::string>& entries,
       m_sourcePresent(entries.size(), 0)
 {
     m_holders.reserve(target.names.size() + 1);
-    for (const std::string& name : target.names)
-        m_holders.emplace(platform::folderKey(name, m_caseBlind), kOutside);
+    for (const std::string& name : target.names) {
+        if (m_caseBlind)
+            m_holders.insert(platform::folderKey(name, true), kOutside);
+        else
+            m_holders.insert(name, kOutside);
+    }
     if (targetIsSource) {
         for (size_t i = 0; i < entries.size(); ++i) {
-            const auto found = m_holders.find(platform::folderKey(entries[i], m_caseBlind));
-            if (found != m_holders.end() && found->second == kOutside) {
-                found->second = static_cast<int32_t>(i);
+            const std::string key = platform::folderKey(entries[i], m_caseBlind);
+            if (m_holders.find(key) == kOutside) {
+                m_holders.assign(key, static_cast<int32_t>(i));
                 m_sourcePresent[i] = 1;
             }
         }
         return;
     }
-    std::unordered_set<std::string> present;
-    present.reserve(source.names.size() + 1);
+    NameTable present(source.names.size());
     for (const std::string& name : source.names)
-        present.insert(platform::folderKey(name, source.caseBlind));
+        present.insert(platform::folderKey(name, source.caseBlind), 0);
     for (size_t i = 0; i < entries.size(); ++i)
-        m_sourcePresent[i] =
-            present.count(platform::folderKey(entries[i], source.caseBlind)) ? 1 : 0;
+        m_sourcePresent[i] = present.contains(platform::folderKey(entries[i], source.caseBlind)) ? 1 : 0;
 }
 
 bool PlanFolders::fits(const JobState& state, const std::vector<std::string>& entries) const
@@ -120,10 +129,10 @@ bool PlanFolders::fits(const JobState& state, const std::vector<std::string>& en
            && targetFolderOf(state) == m_targetFolder && entries == m_entries;
 }
 
-int32_t PlanFolders::holderOf(const std::string& key) const
+int32_t PlanFolders::holderOf(std::string_view key) const
 {
-    const auto found = m_holders.find(key);
-    return found == m_holders.end() ? kNobody : found->second;
+    const int32_t holder = m_holders.find(key);
+    return holder == NameTable::kAbsent ? kNobody : holder;
 }
 
 bool PlanFolders::sourcePresent(int32_t entry) const
@@ -134,7 +143,7 @@ bool PlanFolders::sourcePresent(int32_t entry) const
 
 bool PlanFolders::nameFree(const std::string& name) const
 {
-    return m_holders.find(platform::folderKey(name, m_caseBlind)) == m_holders.end();
+    return !m_holders.contains(platform::folderKey(name, m_caseBlind));
 }
 
 RunPlan RunPlan::make(const JobState& state, bool nameBeforeNumber,
@@ -142,12 +151,24 @@ RunPlan RunPlan::make(const JobState& state, bool nameBeforeNumber,
                       PlanWay way)
 {
     RunPlan plan;
-    plan.m_mode = state.Mode;
-    plan.m_caseBlind = folders.caseBlind();
+    plan.remake(state, nameBeforeNumber, entries, folders, way);
+    return plan;
+}
+
+void RunPlan::remake(const JobState& state, bool nameBeforeNumber,
+                     const std::vector<std::string>& entries, const PlanFolders& folders,
+                     PlanWay way)
+{
+    m_mode = state.Mode;
+    m_way = PlanWay::AsSpecified;
+    m_caseBlind = folders.caseBlind();
     const auto n = static_cast<int32_t>(entries.size());
-    plan.m_entries.resize(entries.size());
+    // The entries' storage stays: a plan made again on each keystroke touches
+    // no fresh memory.
+    m_entries.clear();
+    m_entries.resize(entries.size());
     for (int32_t i = 0; i < n; ++i) {
-        PlanEntry& entry = plan.m_entries[static_cast<size_t>(i)];
+        PlanEntry& entry = m_entries[static_cast<size_t>(i)];
         if (state.Mode == ModeDelete)
             continue;
         entry.target = targetNameFor(state, nameBeforeNumber, entryNumber(state, i));
@@ -155,13 +176,12 @@ RunPlan RunPlan::make(const JobState& state, bool nameBeforeNumber,
     }
     const bool renamesInPlace = sourcesLeave(state.Mode) && folders.targetIsSource();
     if (way == PlanWay::ThroughTemporaries && renamesInPlace) {
-        plan.m_way = PlanWay::ThroughTemporaries;
-        plan.makeThroughTemporaries(entries, folders);
+        m_way = PlanWay::ThroughTemporaries;
+        makeThroughTemporaries(entries, folders);
     } else {
-        plan.makeAsSpecified(state, entries, folders);
+        makeAsSpecified(state, entries, folders);
     }
-    plan.tally();
-    return plan;
+    tally();
 }
 
 void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::string>& entries,
@@ -174,8 +194,10 @@ void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::stri
     std::vector<std::string> keys;
     if (caseBlind)
         keys.resize(entries.size());
-    std::unordered_map<std::string_view, int32_t> taken;
-    taken.reserve(entries.size());
+    // Kept from plan to plan on this thread, emptied each time: a new table
+    // of 100,000 names would be fresh memory on every keystroke.
+    thread_local NameTable taken;
+    taken.clearFor(entries.size());
     std::vector<char> left(entries.size(), 0);
     for (int32_t i = 0; i < n; ++i) {
         PlanEntry& entry = m_entries[static_cast<size_t>(i)];
@@ -194,12 +216,12 @@ void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::stri
             keys[static_cast<size_t>(i)] = platform::folderKey(entry.target, true);
             key = keys[static_cast<size_t>(i)];
         }
-        if (const auto earlier = taken.find(key); earlier != taken.end()) {
+        if (const int32_t earlier = taken.find(key); earlier != NameTable::kAbsent) {
             entry.outcome = PlanOutcome::TakenByEarlier;
-            entry.other = earlier->second;
+            entry.other = earlier;
             continue;
         }
-        const int32_t holder = folders.holderOf(std::string(key));
+        const int32_t holder = folders.holderOf(key);
         if (holder == PlanFolders::kOutside) {
             entry.outcome = PlanOutcome::TakenOutside;
             continue;
@@ -217,7 +239,7 @@ void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::stri
         } else if (leave) {
             left[static_cast<size_t>(i)] = 1;
         }
-        taken.emplace(key, i);
+        taken.insert(key, i);
     }
 }
 
@@ -252,20 +274,20 @@ void RunPlan::makeThroughTemporaries(const std::vector<std::string>& entries,
     }
     // One entry gets each name: the one that has it already, otherwise the
     // first in list order; the others keep their names.
-    std::unordered_map<std::string_view, int32_t> winner;
-    winner.reserve(entries.size());
+    NameTable winner(entries.size());
     for (int32_t i = 0; i < n; ++i) {
-        if (fate[static_cast<size_t>(i)] == 0 && holder[static_cast<size_t>(i)] == i)
-            winner[keys[static_cast<size_t>(i)]] = i;
+        if (fate[static_cast<size_t>(i)] == 0 && holder[static_cast<size_t>(i)] == i) {
+            winner.insert(keys[static_cast<size_t>(i)], i);
+            winner.assign(keys[static_cast<size_t>(i)], i);
+        }
     }
     for (int32_t i = 0; i < n; ++i) {
         if (fate[static_cast<size_t>(i)] != 0)
             continue;
-        const auto [found, added] = winner.emplace(keys[static_cast<size_t>(i)], i);
-        if (added || found->second == i)
+        const int32_t first = winner.insert(keys[static_cast<size_t>(i)], i);
+        if (first == i)
             continue;
         PlanEntry& entry = m_entries[static_cast<size_t>(i)];
-        const int32_t first = found->second;
         entry.outcome = first < i && holder[static_cast<size_t>(first)] != first
                             ? PlanOutcome::TakenByEarlier
                             : PlanOutcome::HeldByStaying;

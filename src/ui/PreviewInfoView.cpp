@@ -46,20 +46,7 @@ void PreviewInfoView::showInfoWindow()
 void PreviewInfoView::placeBesideMainWindow()
 {
     // Placed once, at the first showing; later moves are the user's.
-    QWidget* main = m_image1->window();
-    const QScreen* screen = main->screen();
-    if (screen == nullptr)
-        return;
-    // Before its first showing the window has no frame yet: the main window's
-    // frame stands in for it.
-    const QRect mainFrame = main->frameGeometry();
-    const QRect mainInner = main->geometry();
-    const QSize frame(mainFrame.width() - mainInner.width(), mainFrame.height() - mainInner.height());
-    const BesidePlacement placed =
-        placeBeside(mainFrame, m_form3.size() + frame, screen->availableGeometry());
-    if (placed.mainWindow != mainFrame.topLeft())
-        main->move(placed.mainWindow);
-    m_form3.move(placed.window);
+    placeWindowBeside(*m_image1->window(), m_form3);
 }
 
 void PreviewInfoView::clearCommandChannel()

@@ -129,7 +129,7 @@ public:
     void T1Click() { SetConfirmMode(core::ConfirmBatch); }
     void E2Click() { SetConfirmMode(core::ConfirmEachFile); }
     void SetConfirmMode(int32_t value);
-    // The result line and the undo and results items of the file menu, made from
+    // The result line and the plan, undo and results items of the file menu, made from
     // their layout rows when the run support is attached; once only.
     void createRunSupportItems();
     // The date orders by shooting time, or by file time again; an applied date
@@ -237,6 +237,7 @@ public:
     QMenu* K1 = nullptr;
     QAction* F1 = nullptr;
     QAction* N3 = nullptr; // with the run support
+    QAction* RunPlanItem = nullptr; // with the run support
     QAction* UndoRun = nullptr; // with the run support
     QAction* RunResults = nullptr; // with the run support
     QAction* N2 = nullptr;
@@ -252,6 +253,11 @@ public:
     QAction* About3 = nullptr;
     QMenu* SortMenu = nullptr;
     QAction* UseShootingTime = nullptr;
+
+signals:
+    // A handler entered from an event has ended: the list and the settings
+    // are as the user now sees them.
+    void handlerFinished();
 
 private:
     void createControls();
@@ -322,6 +328,8 @@ template <class Handler> void TForm1::runHandler(Handler&& handler)
         }
     }
     --m_handlerDepth;
+    if (m_handlerDepth == 0)
+        emit handlerFinished();
 }
 
 } // namespace tarnvell::ui

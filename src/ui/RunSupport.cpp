@@ -5,6 +5,7 @@
 #include "core/Undo.h"
 #include "platform/LocaleFormats.h"
 #include "ui/Renname1.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -64,6 +65,10 @@ RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QStrin
     m_resultLine = m_form.ResultLine;
     m_undoAction = m_form.UndoRun;
     m_resultsAction = m_form.RunResults;
+    m_planAction = m_form.RunPlanItem;
+    connect(m_planAction, &QAction::triggered, this, [this] { planClick(); });
+    // Every change of the list or a setting ends a handler: the plan follows.
+    connect(&m_form, &TForm1::handlerFinished, this, [this] { followPlan(); });
     connect(m_undoAction, &QAction::triggered, this, [this] {
         m_form.runHandler([this] { undoClick(); });
     });
@@ -171,6 +176,28 @@ void RunSupport::selectRest()
     m_results->hide();
 }
 
+void RunSupport::planClick()
+{
+    if (m_plan == nullptr) {
+        m_plan = new PlanWindow(&m_form);
+        // Beside or under the main window, so the fields stay in view while
+        // it follows them; a short window still shows a dozen rows.
+        placeWindowNear(m_form, *m_plan, 300);
+    }
+    // The files may have changed since it was last shown.
+    m_plan->forgetFolders();
+    m_plan->show();
+    m_plan->raise();
+    followPlan();
+}
+
+void RunSupport::followPlan()
+{
+    if (m_plan == nullptr || !m_plan->isVisible())
+        return;
+    m_plan->follow(m_form.state(), m_form.nameBeforeNumber(), m_form.workingList().items());
+}
+
 void RunSupport::resultsClick()
 {
     m_results->showReport(m_lastReport, m_lastMoment);
@@ -188,6 +215,9 @@ void RunSupport::runFinished(const core::RunReport& report)
                    + QStringLiteral(" に終了、所要時間 ")
                    + QLocale::system().toString(seconds, 'f', 1) + QStringLiteral(" 秒）");
     m_resultLine->setText(QString::fromStdString(report.summary()));
+    // The run changed the folders.
+    if (m_plan != nullptr)
+        m_plan->forgetFolders();
     if (m_results->isVisible())
         m_results->showReport(report, m_lastMoment);
     refreshUndo();

@@ -5,6 +5,7 @@
 #include "core/RunRecorder.h"
 #include "core/RunReport.h"
 #include "platform/MessageBoxes.h"
+#include "ui/PlanWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/ResultsWindow.h"
 
@@ -19,9 +20,9 @@ namespace tarnvell::ui {
 
 class TForm1;
 
-// What the main window offers around its runs: the progress display with 中止,
-// the result line, the results window and undo of the last run from the
-// journal, with their items in the file menu. Closing the main window during a
+// What the main window offers around its runs: the plan window before a run,
+// the progress display with 中止, the result line, the results window and undo
+// of the last run from the journal, with their items in the file menu. Closing the main window during a
 // run asks first and then stops the run.
 class RunSupport : public QObject {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QString& journalPath);
     ~RunSupport() override;
 
+    // 実行予定: the plan window, made at its first opening.
+    void planClick();
     // 元に戻す: takes back the last run.
     void undoClick();
     // 実行結果: the results window.
@@ -38,6 +41,9 @@ public:
     void selectRest();
 
     bool running() const { return m_progress->running(); }
+    QAction* planAction() const { return m_planAction; }
+    // Null until first opened.
+    PlanWindow* planWindow() const { return m_plan; }
     QAction* undoAction() const { return m_undoAction; }
     QAction* resultsAction() const { return m_resultsAction; }
     QLabel* resultLine() const { return m_resultLine; }
@@ -53,6 +59,7 @@ private:
     void runFinished(const core::RunReport& report);
     void tellOfInterruptedRun(const core::ReconciledRun& run);
     void refreshUndo();
+    void followPlan();
 
     TForm1& m_form;
     platform::MessageBoxes& m_boxes;
@@ -60,6 +67,8 @@ private:
     core::RunRecorder m_recorder;
     ProgressDisplay* m_progress;
     ResultsWindow* m_results;
+    PlanWindow* m_plan = nullptr;
+    QAction* m_planAction = nullptr;
     QLabel* m_resultLine;
     QAction* m_undoAction = nullptr;
     QAction* m_resultsAction = nullptr;

@@ -1,5 +1,8 @@
 #include "ui/WindowPlacement.h"
 
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace tarnvell::ui {
@@ -31,6 +34,56 @@ BesidePlacement placeBeside(QRect mainFrame, QSize windowFrame, QRect screen)
     const int top = std::max(screen.y(), std::min(placed.mainWindow.y(), lowest));
     placed.window = QPoint(std::max(screen.x(), left), top);
     return placed;
+}
+
+void placeWindowBeside(QWidget& mainWindow, QWidget& window)
+{
+    const QScreen* screen = mainWindow.screen();
+    if (screen == nullptr)
+        return;
+    // Before its first showing the window has no frame yet: the main window's
+    // frame stands in for it.
+    const QRect mainFrame = mainWindow.frameGeometry();
+    const QRect mainInner = mainWindow.geometry();
+    const QSize frame(mainFrame.width() - mainInner.width(), mainFrame.height() - mainInner.height());
+    const BesidePlacement placed =
+        placeBeside(mainFrame, window.size() + frame, screen->availableGeometry());
+    if (placed.mainWindow != mainFrame.topLeft())
+        mainWindow.move(placed.mainWindow);
+    window.move(placed.window);
+}
+
+std::optional<QRect> placeUnder(QRect mainFrame, QSize windowFrame, QRect screen, int minimumHeight)
+{
+    const int roomRight = screen.x() + screen.width() - (mainFrame.x() + mainFrame.width());
+    const int roomLeft = mainFrame.x() - screen.x();
+    if (roomRight >= windowFrame.width() || roomLeft >= windowFrame.width())
+        return std::nullopt;
+    const int top = mainFrame.y() + mainFrame.height();
+    const int roomUnder = screen.y() + screen.height() - top;
+    if (roomUnder < minimumHeight)
+        return std::nullopt;
+    const int width = std::min(windowFrame.width(), screen.width());
+    const int left = std::clamp(mainFrame.x(), screen.x(), screen.x() + screen.width() - width);
+    return QRect(left, top, width, std::min(windowFrame.height(), roomUnder));
+}
+
+void placeWindowNear(QWidget& mainWindow, QWidget& window, int minimumHeight)
+{
+    const QScreen* screen = mainWindow.screen();
+    if (screen == nullptr)
+        return;
+    const QRect mainFrame = mainWindow.frameGeometry();
+    const QRect mainInner = mainWindow.geometry();
+    const QSize frame(mainFrame.width() - mainInner.width(), mainFrame.height() - mainInner.height());
+    const std::optional<QRect> under =
+        placeUnder(mainFrame, window.size() + frame, screen->availableGeometry(), minimumHeight + frame.height());
+    if (!under) {
+        placeWindowBeside(mainWindow, window);
+        return;
+    }
+    window.resize(under->size() - frame);
+    window.move(under->topLeft());
 }
 
 } // namespace tarnvell::ui

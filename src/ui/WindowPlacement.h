@@ -4,6 +4,10 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
+class QWidget;
+
 namespace tarnvell::ui {
 
 // Where a secondary window opens beside the main window, both as outer frames
@@ -17,5 +21,18 @@ struct BesidePlacement {
     QPoint mainWindow;
 };
 BesidePlacement placeBeside(QRect mainFrame, QSize windowFrame, QRect screen);
+
+// Where a window that need not stand level with the main window goes when
+// neither side of the main window has room for it: under the main window,
+// as wide as it is, its height cut to the room there (outer frames). None when
+// there is room beside, or less than minimumHeight under it.
+std::optional<QRect> placeUnder(QRect mainFrame, QSize windowFrame, QRect screen, int minimumHeight);
+
+// Moves a window not yet shown beside the main window on the main window's
+// screen (and the main window over where it has to give way).
+void placeWindowBeside(QWidget& mainWindow, QWidget& window);
+// Beside the main window where a side has room, else under it where
+// minimumHeight fits, else as placeWindowBeside.
+void placeWindowNear(QWidget& mainWindow, QWidget& window, int minimumHeight);
 
 } // namespace tarnvell::ui

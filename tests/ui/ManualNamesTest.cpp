@@ -115,8 +115,11 @@ TEST(ManualNames, EveryMenuItemAndCaptionTheManualNamesIsOnTheScreenWithThatText
             }
         }
     }
+    support.planClick();
+    ASSERT_NE(support.planWindow(), nullptr);
     for (const QWidget* window : std::initializer_list<const QWidget*>{
-             &form2, &form3, &helpWindow, &support.progress(), &support.results()})
+             &form2, &form3, &helpWindow, &support.progress(), &support.results(),
+             support.planWindow()})
         collect(*window, shown);
     // The file dialog as the program shows it.
     platform::QtOpenFileDialog dialog(&form);
@@ -139,7 +142,8 @@ TEST(ManualNames, EveryMenuItemAndCaptionTheManualNamesIsOnTheScreenWithThatText
         EXPECT_TRUE(shown.count(caption) == 1) << entry.toStdString() << " is not on the screen";
     }
     // The items of the file menu, undo and results among them, are named.
-    for (const char* item : {"選択(S)", "元に戻す(U)", "実行結果(R)...", "終了(X)", "中止"}) {
+    for (const char* item :
+         {"選択(S)", "実行予定(P)...", "元に戻す(U)", "実行結果(R)...", "終了(X)", "中止"}) {
         const bool found = std::any_of(named.begin(), named.end(), [&](const QString& entry) {
             return entry.section(QLatin1Char('\t'), 1) == QString::fromUtf8(item);
         });

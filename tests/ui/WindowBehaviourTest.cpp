@@ -89,6 +89,33 @@ TEST(InformationWindowPlacement, BesideTheMainWindowAndOnTheScreen)
     }
 }
 
+TEST(WindowPlacement, AWindowWithoutRoomBesideTheMainWindowGoesUnderItWhereItFits)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    struct UnderCase {
+        const char* what;
+        QRect mainFrame;
+        QSize windowFrame;
+        std::optional<QRect> expected;
+    };
+    const UnderCase cases[] = {
+        {"room on the right: beside it", {0, 0, 500, 560}, {760, 480}, std::nullopt},
+        {"no room beside, room under", {0, 0, 803, 560}, {760, 480}, QRect(0, 560, 760, 464)},
+        {"centred main window: under it, kept on the screen", {600, 100, 803, 560}, {760, 480},
+         QRect(520, 660, 760, 364)},
+        {"too little room under", {0, 800, 803, 200}, {760, 480}, std::nullopt},
+    };
+    for (const UnderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QRect> placed = ui::placeUnder(c.mainFrame, c.windowFrame, screen, 300);
+        EXPECT_EQ(placed, c.expected);
+        if (placed) {
+            EXPECT_TRUE(screen.contains(*placed));
+            EXPECT_FALSE(placed->intersects(c.mainFrame));
+        }
+    }
+}
+
 class InformationWindow : public Form1Fixture {
 protected:
     InformationWindow()

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/JobState.h"
+#include "core/NameTable.h"
 #include "platform/FolderNames.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace tarnvell::core {
@@ -70,7 +71,7 @@ public:
     bool targetIsSource() const { return m_targetIsSource; }
     bool targetExists() const { return m_targetExists; }
     // kNobody, kOutside or the entry whose file has the name (a folder key).
-    int32_t holderOf(const std::string& key) const;
+    int32_t holderOf(std::string_view key) const;
     bool sourcePresent(int32_t entry) const;
     // Whether the name is free for a temporary name: no file has it.
     bool nameFree(const std::string& name) const;
@@ -83,7 +84,7 @@ private:
     bool m_caseBlind = false;
     bool m_targetIsSource = false;
     bool m_targetExists = false;
-    std::unordered_map<std::string, int32_t> m_holders;
+    NameTable m_holders;
     std::vector<char> m_sourcePresent;
 };
 
@@ -97,6 +98,10 @@ public:
     static RunPlan make(const JobState& state, bool nameBeforeNumber,
                         const std::vector<std::string>& entries, const PlanFolders& folders,
                         PlanWay way = PlanWay::AsSpecified);
+    // The same, made again in this plan's own storage.
+    void remake(const JobState& state, bool nameBeforeNumber,
+                const std::vector<std::string>& entries, const PlanFolders& folders,
+                PlanWay way = PlanWay::AsSpecified);
 
     int32_t mode() const { return m_mode; }
     PlanWay way() const { return m_way; }
