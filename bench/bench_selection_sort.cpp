@@ -18,6 +18,16 @@
 //   load average is printed before and after, since other work on the machine
 //   stretches the wall times.
 //
+//   bench_selection_sort memory [files ...]    (default 100000)
+//   The program's own memory: a child process starts as the program does
+//   (ProgramWindows: the windows, the journal, the run's recorder and progress
+//   display), shows the main window, selects the files through the scripted
+//   file dialog (whose list of paths stands for the one the real dialog
+//   returns), lets their statuses be read ahead, picks each of the six orders
+//   and reports its peak resident memory (VmHWM) and its resident memory at the
+//   end. The files are made by the parent, so none of this benchmark's own
+//   lists are in the figures. Target: peak at most 80 MB with 100,000 files.
+//
 //   bench_selection_sort gaps [files ...]    (default 10000 100000)
 //   The window's side of the same steps, clicked as a user does: the longest
 //   time (wall clock) the window went without processing events during the
@@ -28,6 +38,7 @@
 #include "doubles/ScriptedOpenFileDialog.h"
 #include "platform/FileStatusesAhead.h"
 #include "list/SortOrders.h"
+#include "ui/ProgramWindows.h"
 #include "ui/Renname1.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/ListBoxControl.h"
@@ -52,7 +63,9 @@
 #include <map>
 #include <random>
 #include <string>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -285,6 +298,19 @@ bool benchmark(int count, int rounds, Figures& figures)
         }
         if (!boxes.shown().empty())
             return fail("a sort order failed");
+        // A new selection while the selector shows a key order: the selection
+        // puts the files in that order at once, while their statuses have only
+        // begun to be read ahead.
+        for (int order = 3; order < 7; ++order) {
+            form.RadioGroup2->setItemIndex(order);
+            form.RadioGroup2Click();
+            figures.add(std::string("selection, shuffled, ") + (kOrders[order] + 6) + " shown",
+                        select(shuffled, false));
+            if (form.state().FileCount != count || !boxes.shown().empty())
+                return fail("a selection in a key order went wrong");
+        }
+        form.RadioGroup2->setItemIndex(0);
+        form.RadioGroup2Click();
         const auto [sortedRss, sortedPeak] = residentMegabytes();
         figures.add("memory MB, after the orders (resident)", sortedRss);
         figures.add("memory MB, peak", sortedPeak);
@@ -316,6 +342,76 @@ bool benchmark(int count, int rounds, Figures& figures)
             return fail("the exclusion went wrong");
         form.Edit2->setTextBytes("");
     }
+    return true;
+}
+
+// The child of the memory figures: the program's start, a selection of every
+// file in `folder`, the statuses read ahead, the six orders; prints "<peak MB>
+// <resident MB>".
+int memoryChild(const std::string& folder)
+{
+    ui::ProgramWindows windows;
+    ui::TForm1& form = dynamic_cast<ui::TForm1&>(windows.mainWindow());
+    form.show();
+    QApplication::processEvents();
+    windows.finishStart();
+    platform::ScriptedOpenFileDialog dialog;
+    form.setOpenDialog(dialog);
+    {
+        std::vector<std::string> paths;
+        if (DIR* listing = opendir(folder.c_str())) {
+            while (const dirent* entry = readdir(listing)) {
+                if (entry->d_name[0] != '.')
+                    paths.push_back(folder + entry->d_name);
+            }
+            closedir(listing);
+        }
+        dialog.queueSelection(std::move(paths));
+    }
+    form.Button1Click();
+    QApplication::processEvents();
+    form.statusesAhead().waitUntilRead();
+    for (int order = 1; order < 7; ++order) {
+        form.RadioGroup2->setItemIndex(order);
+        form.RadioGroup2Click();
+        QApplication::processEvents();
+    }
+    const auto [rss, peak] = residentMegabytes();
+    std::printf("%.1f %.1f %d\n", peak, rss, form.state().FileCount);
+    return 0;
+}
+
+bool memoryBenchmark(int count, Figures& figures)
+{
+    QTemporaryDir temp;
+    const std::string folder = QFile::encodeName(temp.path()).toStdString() + "/";
+    makeFiles(folder, count);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return fail("no pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execl("/proc/self/exe", "bench_selection_sort", "--memory-child", folder.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[128] = {};
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    double peak = 0;
+    double rss = 0;
+    int selected = 0;
+    if (got <= 0 || std::sscanf(buffer, "%lf %lf %d", &peak, &rss, &selected) != 3
+        || selected != count)
+        return fail("the memory child reported nothing, or selected the wrong number of files");
+    figures.add("program alone: memory MB, peak", peak);
+    figures.add("program alone: memory MB, after the orders (resident)", rss);
     return true;
 }
 
@@ -402,20 +498,28 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::string(argv[1]) == "--memory-child") {
+        QApplication app(argc, argv);
+        return memoryChild(argv[2]);
+    }
     QApplication app(argc, argv);
     const bool gaps = argc > 1 && std::string(argv[1]) == "gaps";
+    const bool memory = argc > 1 && std::string(argv[1]) == "memory";
     std::vector<int> counts;
-    for (int i = gaps ? 2 : 1; i < argc; ++i)
+    for (int i = gaps || memory ? 2 : 1; i < argc; ++i)
         counts.push_back(std::atoi(argv[i]));
     if (counts.empty())
-        counts = gaps ? std::vector<int>{10000, 100000} : std::vector<int>{1000, 10000, 100000};
+        counts = gaps ? std::vector<int>{10000, 100000}
+            : memory  ? std::vector<int>{100000}
+                      : std::vector<int>{1000, 10000, 100000};
     const int rounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 3;
     const std::string loadBefore = loadAverage();
 
     std::vector<Figures> figures(counts.size());
     for (size_t c = 0; c < counts.size(); ++c) {
-        if (!(gaps ? gapBenchmark(counts[c], rounds, figures[c])
-                   : benchmark(counts[c], rounds, figures[c])))
+        if (!(gaps       ? gapBenchmark(counts[c], rounds, figures[c])
+                  : memory ? memoryBenchmark(counts[c], figures[c])
+                           : benchmark(counts[c], rounds, figures[c])))
             return 1;
     }
     std::printf("load average before: %s\n", loadBefore.c_str());

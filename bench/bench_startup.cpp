@@ -1,28 +1,28 @@
 // Start-up figures of the program: the time from process start to the main
-// window first shown, and the resident memory once it is shown, beside the
-// same figures of a Qt hello-world window (one label) started the same way.
+// window's first frame painted, the CPU time spent by then, and the resident
+// memory then, beside the same figures of a Qt hello-world window (one label,
+// bench/hello_window.cpp, linked with Qt Widgets alone) started the same way.
+// For the record it also starts the hello-world label from this binary, which
+// loads the program's libraries.
 //
-// The parent starts itself again as a child for each round (so every figure is
-// a fresh process start), the program and the hello-world window in turn; the
-// child builds the windows exactly as the program does (or the one label) and
-// reports the monotonic time at which its window was first exposed, and its
-// resident set size. Runs on the offscreen platform unless QT_QPA_PLATFORM says
-// otherwise.
+// The parent starts each child in turn (so every figure is a fresh process
+// start); the program's child builds the windows exactly as the program does
+// and shows the main window, then times what the program leaves until the
+// window is up (ProgramWindows::finishStart). Runs on the offscreen platform
+// unless QT_QPA_PLATFORM says otherwise.
 //
 //   bench_startup [rounds]
+#include "StartTiming.h"
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,82 +32,106 @@ using namespace tarnvell;
 
 namespace {
 
-long long monotonicMicroseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
-
-// The program's start, up to the main window first shown; prints
-// "<monotonic microseconds when shown> <resident kB>".
-void waitUntilShown(QWidget& window)
-{
-    window.show();
-    while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
+// Prints "<monotonic microseconds when shown> <resident kB> <CPU ms> [<ms of
+// the rest of the start>]".
 int runChild(int argc, char** argv, bool helloWorld)
 {
+    if (!helloWorld)
+        ui::ProgramWindows::prepareBeforeApplication();
     QApplication app(argc, argv);
     if (helloWorld) {
         QLabel hello(QStringLiteral("Hello, world"));
-        waitUntilShown(hello);
-        QApplication::processEvents();
-        std::printf("%lld %ld\n", monotonicMicroseconds(), residentKilobytes());
+        bench::showAndWaitForFirstFrame(hello);
+        const long long shown = bench::monotonicMicroseconds();
+        std::printf("%lld %ld %.1f\n", shown, bench::residentKilobytes(),
+                    bench::processCpuMilliseconds());
         return 0;
     }
     ui::ProgramWindows windows;
-    QWidget& form1 = windows.mainWindow();
-    waitUntilShown(form1);
-    // Let the first paint happen before the figures are taken.
-    QApplication::processEvents();
-    const long long shown = monotonicMicroseconds();
-    std::printf("%lld %ld\n", shown, residentKilobytes());
+    bench::showAndWaitForFirstFrame(windows.mainWindow());
+    const long long shown = bench::monotonicMicroseconds();
+    const long resident = bench::residentKilobytes();
+    const double cpu = bench::processCpuMilliseconds();
+    windows.finishStart();
+    const long long finished = bench::monotonicMicroseconds();
+    std::printf("%lld %ld %.1f %.1f\n", shown, resident, cpu,
+                static_cast<double>(finished - shown) / 1000.0);
     return 0;
 }
 
-// Starts this binary as a child in the given mode; ms is the time from the
-// fork to its window shown, mb its resident memory then.
-bool startOnce(const char* self, const char* mode, double& ms, double& mb)
+struct StartFigures {
+    double ms = 0;
+    double mb = 0;
+    double cpuMs = 0;
+    double restMs = 0;
+};
+
+// Starts `program` (with `mode` as its argument, if any) as a child and reads
+// its figures; ms is the time from the fork to its window shown.
+bool startOnce(const char* program, const char* mode, StartFigures& figures)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return false;
-    const long long started = monotonicMicroseconds();
+    const long long started = bench::monotonicMicroseconds();
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        execl("/proc/self/exe", self, mode, static_cast<char*>(nullptr));
+        execl(program, program, mode, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);
-    char buffer[128] = {};
+    char buffer[160] = {};
     const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     long long shown = 0;
     long resident = 0;
-    if (got <= 0 || std::sscanf(buffer, "%lld %ld", &shown, &resident) != 2)
+    if (got <= 0
+        || std::sscanf(buffer, "%lld %ld %lf %lf", &shown, &resident, &figures.cpuMs,
+                       &figures.restMs)
+            < 3)
         return false;
-    ms = static_cast<double>(shown - started) / 1000.0;
-    mb = static_cast<double>(resident) / 1024.0;
+    figures.ms = static_cast<double>(shown - started) / 1000.0;
+    figures.mb = static_cast<double>(resident) / 1024.0;
     return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Series {
+    std::vector<double> ms, mb, cpuMs, restMs;
+    void add(const StartFigures& figures)
+    {
+        ms.push_back(figures.ms);
+        mb.push_back(figures.mb);
+        cpuMs.push_back(figures.cpuMs);
+        restMs.push_back(figures.restMs);
+    }
+    void print(const char* what) const
+    {
+        std::printf("%s: median %.1f ms (min %.1f, max %.1f), CPU %.1f ms, %.1f MB\n", what,
+                    median(ms), *std::min_element(ms.begin(), ms.end()),
+                    *std::max_element(ms.begin(), ms.end()), median(cpuMs), median(mb));
+    }
+};
+
+double loadAverage()
+{
+    double load = -1;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(file);
+    }
+    return load;
 }
 
 } // namespace
@@ -121,35 +145,37 @@ int main(int argc, char** argv)
 
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    std::vector<double> startMs;
-    std::vector<double> residentMb;
-    std::vector<double> helloMs;
-    std::vector<double> helloMb;
+    const double loadBefore = loadAverage();
+    Series program;
+    Series hello;
+    Series helloHere;
+    struct Child {
+        const char* program;
+        const char* mode;
+        Series* series;
+    };
+    const Child children[] = {{"/proc/self/exe", "--child", &program},
+                              {BENCH_HELLO_WINDOW, nullptr, &hello},
+                              {"/proc/self/exe", "--hello-child", &helloHere}};
     for (int round = 0; round < rounds; ++round) {
-        for (const bool hello : {false, true}) {
-            double ms = 0;
-            double mb = 0;
-            if (!startOnce(argv[0], hello ? "--hello-child" : "--child", ms, mb)) {
-                std::fprintf(stderr, "round %d: the child reported nothing\n", round);
+        for (const Child& child : children) {
+            StartFigures figures;
+            if (!startOnce(child.program, child.mode, figures)) {
+                std::fprintf(stderr, "round %d: %s reported nothing\n", round, child.program);
                 return 1;
             }
-            (hello ? helloMs : startMs).push_back(ms);
-            (hello ? helloMb : residentMb).push_back(mb);
+            child.series->add(figures);
         }
     }
-    for (std::vector<double>* figures : {&startMs, &residentMb, &helloMs, &helloMb})
-        std::sort(figures->begin(), figures->end());
-    const size_t middle = startMs.size() / 2;
-    std::printf("platform: %s, rounds: %d\n", std::getenv("QT_QPA_PLATFORM"), rounds);
-    std::printf("process start to main window shown: median %.1f ms (min %.1f, max %.1f); "
-                "target < 300 ms\n",
-                startMs[middle], startMs.front(), startMs.back());
-    std::printf("resident memory after start: median %.1f MB (max %.1f); target < 80 MB\n",
-                residentMb[middle], residentMb.back());
-    std::printf("Qt hello-world window, started in turn with it: median %.1f ms (min %.1f, "
-                "max %.1f), %.1f MB\n",
-                helloMs[middle], helloMs.front(), helloMs.back(), helloMb[middle]);
+    std::printf("platform: %s, rounds: %d, load average %.2f -> %.2f\n",
+                std::getenv("QT_QPA_PLATFORM"), rounds, loadBefore, loadAverage());
+    program.print("process start to main window's first frame");
+    std::printf("  then the rest of the start (icon, folder and information windows): "
+                "median %.1f ms\n",
+                median(program.restMs));
+    hello.print("Qt hello-world window (Qt Widgets alone)");
+    helloHere.print("the same label from this binary (the program's libraries loaded)");
     std::printf("program / hello world, medians: %.2f; target <= 2\n",
-                startMs[middle] / helloMs[middle]);
+                median(program.ms) / median(hello.ms));
     return 0;
 }

@@ -101,6 +101,7 @@ int main(int argc, char** argv)
         }
     }
 
+    tarnvell::ui::ProgramWindows::prepareBeforeApplication();
     QApplication app(argc, argv);
     // Qt has taken its own options out of argv; the rest are files, kept as the
     // exact bytes the shell passed (a name need not be UTF-8).

@@ -44,8 +44,8 @@ void FileSelection::chooseFiles()
     // (list, FileCount, displays and button states all still agree).
     if (!m_dialog.Execute() || m_dialog.Files().empty())
         return;
-    const std::vector<std::string>& files = m_dialog.Files();
-    const std::string& last = files.back();
+    std::vector<std::string> files = m_dialog.takeFiles();
+    const std::string last = files.back();
 
     core::WorkingList& list = m_view.workingList();
     list.clear();
@@ -73,6 +73,9 @@ void FileSelection::chooseFiles()
         if (names.size() % 1024 == 0)
             m_view.keepAlive();
     }
+    const bool oneExtension = matches == files.size();
+    // The list holds the names from here on; the full paths are not needed again.
+    files = {};
     list.addAll(std::move(names));
     m_view.filesChosen();
 
@@ -91,7 +94,7 @@ void FileSelection::chooseFiles()
     // selection is put in that order.
     SortOrders(m_state, m_view).applyShownOrder();
 
-    if (matches != files.size())
+    if (!oneExtension)
         m_boxes.MessageDlg("拡張子の異なるファイルが混在しています。", platform::MsgKind::Warning,
                            platform::MsgButtons::Ok, 0);
 }

@@ -1,6 +1,7 @@
 #include "list/ShootingTimeKeys.h"
 
 #include "platform/PhotoMetadata.h"
+#include "platform/TwoThreads.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,13 +46,12 @@ std::vector<std::string> shootingTimeKeys(const std::string& folder,
                                           const std::vector<std::string>& names,
                                           const platform::KeepAlive& keepAlive)
 {
-    std::vector<std::string> keys;
-    keys.reserve(names.size());
-    for (const std::string& name : names) {
-        keys.push_back(shootingTimeKey(folder + name));
-        if (keepAlive)
-            keepAlive();
-    }
+    // Key i is made from name i whichever thread reads it, so the list of keys
+    // is the same as one thread's.
+    std::vector<std::string> keys(names.size());
+    platform::forEachIndexOnTwoThreads(
+        names.size(), 64, [&](size_t i) { keys[i] = shootingTimeKey(folder + names[i]); },
+        keepAlive);
     return keys;
 }
 

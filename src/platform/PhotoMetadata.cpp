@@ -1,13 +1,14 @@
 #include "platform/PhotoMetadata.h"
 
-#include "platform/FileOps.h"
-
 #include <libexif/exif-data.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
+#include <type_traits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -291,6 +292,50 @@ PhotoMetadata jpegMetadata(ByteSource& source, uint64_t start)
     return {};
 }
 
+// libheif and the decoders it brings (x265, de265, dav1d, aom) take a good part
+// of the program's start to load, and only a HEIF file needs them: they are
+// loaded when the first file that may be one is met. Without the library no
+// HEIF file has metadata.
+struct Libheif {
+    bool loaded = false;
+    decltype(&heif_check_filetype) checkFiletype = nullptr;
+    decltype(&heif_context_alloc) contextAlloc = nullptr;
+    decltype(&heif_context_free) contextFree = nullptr;
+    decltype(&heif_context_read_from_reader) contextReadFromReader = nullptr;
+    decltype(&heif_context_get_primary_image_handle) contextGetPrimaryImageHandle = nullptr;
+    decltype(&heif_image_handle_release) imageHandleRelease = nullptr;
+    decltype(&heif_image_handle_get_list_of_metadata_block_IDs) listOfMetadataBlockIds = nullptr;
+    decltype(&heif_image_handle_get_metadata_size) metadataSize = nullptr;
+    decltype(&heif_image_handle_get_metadata) metadata = nullptr;
+};
+
+const Libheif& libheif()
+{
+    static const Libheif library = [] {
+        Libheif loaded;
+        void* handle = dlopen(TARNVELL_LIBHEIF_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return loaded;
+        const auto find = [handle](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                dlsym(handle, name));
+            return function != nullptr;
+        };
+        loaded.loaded = find(loaded.checkFiletype, "heif_check_filetype")
+            && find(loaded.contextAlloc, "heif_context_alloc")
+            && find(loaded.contextFree, "heif_context_free")
+            && find(loaded.contextReadFromReader, "heif_context_read_from_reader")
+            && find(loaded.contextGetPrimaryImageHandle, "heif_context_get_primary_image_handle")
+            && find(loaded.imageHandleRelease, "heif_image_handle_release")
+            && find(loaded.listOfMetadataBlockIds,
+                    "heif_image_handle_get_list_of_metadata_block_IDs")
+            && find(loaded.metadataSize, "heif_image_handle_get_metadata_size")
+            && find(loaded.metadata, "heif_image_handle_get_metadata");
+        return loaded;
+    }();
+    return library;
+}
+
 enum class Kind { Unknown, Jpeg, Tiff, Olympus, Panasonic, Heif };
 
 Kind kindOf(const uint8_t* head, size_t size)
@@ -306,8 +351,8 @@ Kind kindOf(const uint8_t* head, size_t size)
         if (std::memcmp(head, "IIU\0", 4) == 0)
             return Kind::Panasonic;
     }
-    if (size >= 12 && std::memcmp(head + 4, "ftyp", 4) == 0) {
-        const heif_filetype_result type = heif_check_filetype(head, static_cast<int>(size));
+    if (size >= 12 && std::memcmp(head + 4, "ftyp", 4) == 0 && libheif().loaded) {
+        const heif_filetype_result type = libheif().checkFiletype(head, static_cast<int>(size));
         if (type == heif_filetype_yes_supported || type == heif_filetype_yes_unsupported)
             return Kind::Heif;
     }
@@ -391,26 +436,26 @@ heif_reader_grow_status heifWaitForSize(int64_t target, void* stream)
 PhotoMetadata heifMetadata(ByteSource& source)
 {
     static const heif_reader reader = {1, heifPosition, heifRead, heifSeek, heifWaitForSize};
+    const Libheif& heif = libheif();
     HeifStream stream{&source};
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
-                                                                          heif_context_free);
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif.contextAlloc(),
+                                                                          heif.contextFree);
     if (!context
-        || heif_context_read_from_reader(context.get(), &reader, &stream, nullptr).code
+        || heif.contextReadFromReader(context.get(), &reader, &stream, nullptr).code
             != heif_error_Ok)
         return {};
     heif_image_handle* primary = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok)
+    if (heif.contextGetPrimaryImageHandle(context.get(), &primary).code != heif_error_Ok)
         return {};
     std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
-        primary, heif_image_handle_release);
+        primary, heif.imageHandleRelease);
     PhotoMetadata metadata;
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &id, 1) == 1) {
-        const size_t size = heif_image_handle_get_metadata_size(handle.get(), id);
+    if (heif.listOfMetadataBlockIds(handle.get(), "Exif", &id, 1) == 1) {
+        const size_t size = heif.metadataSize(handle.get(), id);
         if (size >= 4 && size <= kExifWindow + 4 + 64 * 1024) {
             std::vector<uint8_t> item(size);
-            if (heif_image_handle_get_metadata(handle.get(), id, item.data()).code
-                == heif_error_Ok) {
+            if (heif.metadata(handle.get(), id, item.data()).code == heif_error_Ok) {
                 const uint32_t skip = bigEndian32(item.data());
                 if (skip <= size - 4)
                     metadata = metadataOfTiff(item.data() + 4 + skip, size - 4 - skip);
@@ -485,12 +530,16 @@ PhotoMetadata photoMetadataFromBytes(const uint8_t* data, size_t size)
 
 PhotoMetadata ReadPhotoMetadata(const std::string& path)
 {
-    const int fd = OpenRegularFileForReading(path);
+    // A sort by shooting time reads this for every file, so it is four calls:
+    // open, one look, one read of the start, close. Opening without waiting
+    // keeps a FIFO or a device from blocking; only a regular file is read, and
+    // a regular file's reads do not depend on that flag, so it stays set.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {};
     struct stat info {};
     PhotoMetadata metadata;
-    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         FileSource source(fd, static_cast<uint64_t>(info.st_size));
         metadata = metadataFrom(source);
     }

@@ -65,8 +65,12 @@ void prepareDesktop()
     QGuiApplication::setDesktopFileName(desktopEntryId());
     QApplication::setApplicationName(programClass());
     QApplication::setApplicationVersion(programVersion());
-    QApplication::setWindowIcon(programIcon());
     installQtTranslations();
+}
+
+void installProgramIcon()
+{
+    QApplication::setWindowIcon(programIcon());
 }
 
 QString programVersion()

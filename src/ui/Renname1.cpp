@@ -91,6 +91,8 @@ void TForm1::setForm3(TForm3* form3)
 
 list::InfoView& TForm1::infoView()
 {
+    if (!m_infoView && m_makeForm3)
+        setForm3(m_makeForm3());
     if (!m_infoView)
         throw platform::Error("file information window missing");
     return *m_infoView;
@@ -332,6 +334,8 @@ void TForm1::ListBox1Click()
 
 void TForm1::Button2Click()
 {
+    if (m_form2 == nullptr && m_makeForm2)
+        m_form2 = m_makeForm2();
     if (m_form2 == nullptr)
         return;
     m_form2->Edit1()->clear();

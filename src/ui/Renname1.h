@@ -18,6 +18,7 @@
 #include <QMainWindow>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -97,12 +98,18 @@ public:
     void RadioButton1Click();
     void RadioButton2Click();
     void Button3Click();
-    // The folder window, created after this one; Button2 shows it.
+    // The folder window, created after this one; Button2 shows it. The program
+    // makes it once this window is up; should Button2 come first, the maker
+    // makes it then.
     void setForm2(TForm2* form2) { m_form2 = form2; }
+    void setForm2Maker(std::function<TForm2*()> make) { m_makeForm2 = std::move(make); }
     // The file information window, created after this one. File details and
     // previews reach it, Image1, Image2, Edit2 and the busy cursor through
     // infoView() (list::ShowFileInformation, list::ShowPreview).
     void setForm3(TForm3* form3);
+    // The program makes it once this window is up; should a file's details be
+    // asked for first, the maker makes it then.
+    void setForm3Maker(std::function<TForm3*()> make) { m_makeForm3 = std::move(make); }
     TForm3* form3() const { return m_form3; }
     list::InfoView& infoView();
     void Button2Click();
@@ -288,7 +295,9 @@ private:
     platform::HelpViewer* m_help;
     const platform::Clock* m_clock;
     TForm2* m_form2 = nullptr;
+    std::function<TForm2*()> m_makeForm2;
     TForm3* m_form3 = nullptr;
+    std::function<TForm3*()> m_makeForm3;
     std::unique_ptr<list::InfoView> m_infoView;
     platform::OpenFileDialog* m_openDialog = nullptr;
     QFont m_windowFont;

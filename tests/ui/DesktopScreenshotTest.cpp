@@ -47,9 +47,14 @@ void shootModal(const std::string& path)
     });
 }
 
-// As the program starts: the desktop prepared before any window exists.
+// As the program starts: the desktop prepared before any window exists, and
+// the icon set.
 struct PreparedDesktop {
-    PreparedDesktop() { ui::prepareDesktop(); }
+    PreparedDesktop()
+    {
+        ui::prepareDesktop();
+        ui::installProgramIcon();
+    }
 };
 
 struct DesktopWindow : PreparedDesktop {

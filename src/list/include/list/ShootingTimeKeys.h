@@ -16,7 +16,8 @@ namespace tarnvell::list {
 // and sorts first, as it does by its file time.
 std::string shootingTimeKey(const std::string& path);
 
-// The keys of folder + name for each name, in order; keepAlive is called now and then.
+// The keys of folder + name for each name, in order, read on two threads;
+// keepAlive is called now and then on the calling thread.
 std::vector<std::string> shootingTimeKeys(const std::string& folder,
                                           const std::vector<std::string>& names,
                                           const platform::KeepAlive& keepAlive);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnvell::platform {
@@ -60,6 +61,9 @@ public:
     // False when the user cancelled or the dialog failed; Files() is then empty.
     virtual bool Execute() = 0;
     const std::vector<std::string>& Files() const { return m_files; }
+    // Hands the selection over, leaving Files() empty: a selection of 100,000
+    // paths is some 10 MB that the dialog need not keep.
+    std::vector<std::string> takeFiles() { return std::exchange(m_files, {}); }
 
     // The caption of one of the dialog's two buttons; only while it is shown.
     virtual void setButtonText(DialogButton button, const std::string& text) = 0;

@@ -8,10 +8,14 @@
 namespace tarnvell::ui {
 
 // The program's place on the desktop: the id its desktop entry and icon go by,
-// its icon on every window, and Qt's own Japanese texts for the file dialog and
-// the standard buttons. Runs once, after the QApplication exists and before any
-// window does.
+// and Qt's own Japanese texts for the file dialog and the standard buttons.
+// Runs once, after the QApplication exists and before any window does.
 void prepareDesktop();
+
+// The program's icon on every window, those shown already included. Decoding
+// its eight sizes is a good part of a start, so the program sets it once the
+// main window is up.
+void installProgramIcon();
 
 // Loads Qt's Japanese translations from where Qt keeps them
 // (QLibraryInfo::TranslationsPath). The program's own texts are Japanese
