@@ -359,6 +359,39 @@ Kind kindOf(const uint8_t* head, size_t size)
     return Kind::Unknown;
 }
 
+// Some plain TIFF files keep their first directory after the picture, beyond
+// the window libexif reads. Their Orientation is an inline value of that
+// directory: read its entries alone, bounded like every other read.
+int orientationOfFarDirectory(ByteSource& source, const std::vector<uint8_t>& head)
+{
+    const bool intel = head[0] == 'I';
+    auto number = [intel](const uint8_t* at, int width) {
+        uint32_t value = 0;
+        for (int i = 0; i < width; ++i)
+            value |= static_cast<uint32_t>(at[intel ? i : width - 1 - i]) << (8 * i);
+        return value;
+    };
+    const uint64_t directory = number(head.data() + 4, 4);
+    if (directory + 2 <= head.size())
+        return 0; // libexif has seen it
+    const std::vector<uint8_t> count = source.bytes(directory, 2);
+    if (count.size() < 2)
+        return 0;
+    constexpr uint32_t kTagOrientation = 0x0112;
+    constexpr uint32_t kTypeShort = 3;
+    const uint32_t entries = std::min<uint32_t>(number(count.data(), 2), 1024);
+    const std::vector<uint8_t> table = source.bytes(directory + 2, entries * 12u);
+    for (size_t at = 0; at + 12 <= table.size(); at += 12) {
+        const uint8_t* entry = table.data() + at;
+        if (number(entry, 2) == kTagOrientation && number(entry + 2, 2) == kTypeShort
+            && number(entry + 4, 4) == 1) {
+            const uint32_t value = number(entry + 8, 2);
+            return value >= 1 && value <= 8 ? static_cast<int>(value) : 0;
+        }
+    }
+    return 0;
+}
+
 // A TIFF-based file: its first 64 KiB as the EXIF block. Olympus and Panasonic
 // raw files differ from TIFF only in the header's magic number.
 PhotoMetadata tiffMetadata(ByteSource& source, Kind kind)
@@ -372,6 +405,8 @@ PhotoMetadata tiffMetadata(ByteSource& source, Kind kind)
         tiff[3] = intel ? 0x00 : 0x2A;
     }
     PhotoMetadata metadata = metadataOfTiff(tiff.data(), tiff.size());
+    if (metadata.orientation == 0)
+        metadata.orientation = orientationOfFarDirectory(source, tiff);
     if (kind == Kind::Panasonic && !metadata.shot) {
         // A Panasonic raw file keeps its EXIF block in the JPEG preview it
         // carries near its start.

@@ -69,11 +69,6 @@ const std::map<std::string, std::set<std::string>> kNotFromExif = {
     {"jpg__invalid__image01980.jpg", {"create"}},
     {"jpg__invalid__image02206.jpg", {"create"}},
     {"jpg__Canon_DIGITAL_IXUS_400.jpg", {"orientation"}},
-    // Plain TIFF files that keep their first directory after the picture,
-    // beyond the 64 KiB that libexif reads: their Orientation (1) is not seen.
-    {"tiff__BSG1.tiff", {"orientation"}},
-    {"tiff__DudleyLeavittUtah.tiff", {"orientation"}},
-    {"tiff__Rudless.tiff", {"orientation"}},
 };
 
 bool fromExif(const std::string& file, const std::string& column)
@@ -331,4 +326,41 @@ TEST(PhotoMetadata, OddFilesGiveNothingAtOnce)
     }
     EXPECT_FALSE(ReadPhotoMetadata(endless).shot);
     EXPECT_FALSE(ReadPhotoMetadata(folder.write("far.tif", std::string("II*\0\xFF\xFF\xFF\x7F", 8))).shot);
+}
+
+// Plain TIFF files often keep their first directory after the picture, beyond
+// the block the EXIF reader takes from the start; the Orientation is still read,
+// in either byte order, and a directory cut off by the file's end gives none.
+TEST(PhotoMetadata, FirstDirectoryAfterThePictureStillGivesTheOrientation)
+{
+    tarnvell::test::TempFolder folder;
+    const uint32_t directory = 200000;
+    auto tiff = [&](bool intel, uint16_t orientation, bool cut) {
+        auto put = [intel](std::string& out, uint32_t value, int width) {
+            for (int i = 0; i < width; ++i)
+                out += static_cast<char>(value >> (8 * (intel ? i : width - 1 - i)));
+        };
+        std::string bytes = intel ? std::string("II*\0", 4) : std::string("MM\0*", 4);
+        put(bytes, directory, 4);
+        bytes.resize(directory, '\x55'); // the picture
+        // One SHORT value per entry, kept in the entry itself.
+        auto shortEntry = [&](uint16_t tag, uint16_t value) {
+            put(bytes, tag, 2);
+            put(bytes, 3, 2); // SHORT
+            put(bytes, 1, 4); // one value
+            put(bytes, value, 2);
+            put(bytes, 0, 2);
+        };
+        put(bytes, 2, 2); // two entries
+        shortEntry(0x0100, 640); // width
+        shortEntry(0x0112, orientation);
+        put(bytes, 0, 4); // no next directory
+        if (cut)
+            bytes.resize(directory + 2 + 12 + 6);
+        return bytes;
+    };
+    EXPECT_EQ(ReadPhotoMetadata(folder.write("intel.tif", tiff(true, 6, false))).orientation, 6);
+    EXPECT_EQ(ReadPhotoMetadata(folder.write("motorola.tif", tiff(false, 8, false))).orientation, 8);
+    EXPECT_EQ(ReadPhotoMetadata(folder.write("odd.tif", tiff(false, 9, false))).orientation, 0);
+    EXPECT_EQ(ReadPhotoMetadata(folder.write("cut.tif", tiff(true, 6, true))).orientation, 0);
 }
