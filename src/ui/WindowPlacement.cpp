@@ -7,6 +7,19 @@
 
 namespace tarnvell::ui {
 
+namespace {
+
+// The thickness of the window manager's frame, taken from the main window's:
+// before its first showing a window has no frame of its own yet.
+QSize frameAround(const QWidget& mainWindow)
+{
+    const QRect outer = mainWindow.frameGeometry();
+    const QRect inner = mainWindow.geometry();
+    return {outer.width() - inner.width(), outer.height() - inner.height()};
+}
+
+} // namespace
+
 BesidePlacement placeBeside(QRect mainFrame, QSize windowFrame, QRect screen)
 {
     BesidePlacement placed{{}, mainFrame.topLeft()};
@@ -41,11 +54,8 @@ void placeWindowBeside(QWidget& mainWindow, QWidget& window)
     const QScreen* screen = mainWindow.screen();
     if (screen == nullptr)
         return;
-    // Before its first showing the window has no frame yet: the main window's
-    // frame stands in for it.
     const QRect mainFrame = mainWindow.frameGeometry();
-    const QRect mainInner = mainWindow.geometry();
-    const QSize frame(mainFrame.width() - mainInner.width(), mainFrame.height() - mainInner.height());
+    const QSize frame = frameAround(mainWindow);
     const BesidePlacement placed =
         placeBeside(mainFrame, window.size() + frame, screen->availableGeometry());
     if (placed.mainWindow != mainFrame.topLeft())
@@ -74,8 +84,7 @@ void placeWindowNear(QWidget& mainWindow, QWidget& window, int minimumHeight)
     if (screen == nullptr)
         return;
     const QRect mainFrame = mainWindow.frameGeometry();
-    const QRect mainInner = mainWindow.geometry();
-    const QSize frame(mainFrame.width() - mainInner.width(), mainFrame.height() - mainInner.height());
+    const QSize frame = frameAround(mainWindow);
     const std::optional<QRect> under =
         placeUnder(mainFrame, window.size() + frame, screen->availableGeometry(), minimumHeight + frame.height());
     if (!under) {

@@ -225,6 +225,24 @@ struct Case {
 const char* const kRenumbered[] = {"p1.jpg", "p2.jpg", "p0.jpg", "p4.jpg",
                                    "p3.jpg", "p6.jpg", "p7.jpg"};
 
+// A run as the window sets it up: start-up defaults, no per-file questions,
+// IMG_<n>.jpg unless a test names otherwise.
+struct PreparedRun {
+    JobState state;
+    FakeMainView view{state};
+    ScriptedMessageBoxes boxes;
+    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10))};
+    BatchRun run{state, view, view.naming, boxes, clock};
+
+    PreparedRun()
+    {
+        tarnvell::test::applyStartupDefaults(state, view);
+        state.ConfirmMode = 1;
+        view.setFirstLine(Field::NamePart, "IMG_");
+        view.setFirstLine(Field::Extension, "jpg");
+    }
+};
+
 class KilledRun : public ::testing::TestWithParam<Case> {};
 
 // The files of the run: small ones, one empty, and a big one (of several copy
@@ -287,15 +305,8 @@ TEST_P(KilledRun, EveryKillIsTakenBackToTheFoldersAsTheyWere)
         const FolderState destBefore = dest.empty() ? FolderState{} : stateOf(dest);
 
         const int status = tarnvell::test::runInChild([&] {
-            JobState state;
-            FakeMainView view(state);
-            ScriptedMessageBoxes boxes;
-            FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10)));
-            BatchRun run(state, view, view.naming, boxes, clock);
-            tarnvell::test::applyStartupDefaults(state, view);
-            state.ConfirmMode = 1;
-            view.setFirstLine(Field::NamePart, "IMG_");
-            view.setFirstLine(Field::Extension, "jpg");
+            PreparedRun prepared;
+            auto& [state, view, boxes, clock, run] = prepared;
             if (c.renumbering) {
                 // p0 … p6 for the list in this order, through temporary names.
                 run.setNoticeBeforeRun(true);
@@ -410,17 +421,11 @@ TEST_P(KilledBetweenHalves, TheNextStartPutsEveryFileBackUnderItsOwnName)
         const FolderState before = stateOf(dir.folder());
 
         const int status = tarnvell::test::runInChild([&] {
-            JobState state;
-            FakeMainView view(state);
-            ScriptedMessageBoxes boxes;
-            FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10)));
-            BatchRun run(state, view, view.naming, boxes, clock);
-            tarnvell::test::applyStartupDefaults(state, view);
+            PreparedRun prepared;
+            auto& [state, view, boxes, clock, run] = prepared;
             run.setNoticeBeforeRun(true);
             boxes.choose(1); // through temporary names
-            state.ConfirmMode = 1;
             view.setFirstLine(Field::NamePart, "p");
-            view.setFirstLine(Field::Extension, "jpg");
             view.setFirstLine(Field::Digits, "1");
             view.naming.startValueScrolled(c.start);
             view.select(dir.folder(), {});
@@ -495,15 +500,8 @@ TEST(KilledUndo, AnUndoOfAMoveOffACardKilledHalfWayLeavesNoTemporaryOnTheCard)
             contents.insert(file.sum);
         {
             // The move, by an instance that is gone before the undo starts.
-            JobState state;
-            FakeMainView view(state);
-            ScriptedMessageBoxes boxes;
-            FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10)));
-            BatchRun run(state, view, view.naming, boxes, clock);
-            tarnvell::test::applyStartupDefaults(state, view);
-            state.ConfirmMode = 1;
-            view.setFirstLine(Field::NamePart, "IMG_");
-            view.setFirstLine(Field::Extension, "jpg");
+            PreparedRun prepared;
+            auto& [state, view, boxes, clock, run] = prepared;
             for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
                 view.list1.add(name);
             state.SourceFolder = card;
