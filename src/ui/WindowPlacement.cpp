@@ -63,19 +63,25 @@ void placeWindowBeside(QWidget& mainWindow, QWidget& window)
     window.move(placed.window);
 }
 
-std::optional<QRect> placeUnder(QRect mainFrame, QSize windowFrame, QRect screen, int minimumHeight)
+std::optional<UnderPlacement> placeUnder(QRect mainFrame, QSize windowFrame, QRect screen, int minimumHeight)
 {
     const int roomRight = screen.x() + screen.width() - (mainFrame.x() + mainFrame.width());
     const int roomLeft = mainFrame.x() - screen.x();
     if (roomRight >= windowFrame.width() || roomLeft >= windowFrame.width())
         return std::nullopt;
-    const int top = mainFrame.y() + mainFrame.height();
-    const int roomUnder = screen.y() + screen.height() - top;
-    if (roomUnder < minimumHeight)
-        return std::nullopt;
+    const int screenBottom = screen.y() + screen.height();
+    QPoint mainWindow = mainFrame.topLeft();
+    if (screenBottom - (mainFrame.y() + mainFrame.height()) < minimumHeight) {
+        const int height = std::min(windowFrame.height(), screen.height() - mainFrame.height());
+        if (height < minimumHeight)
+            return std::nullopt;
+        mainWindow.setY(screenBottom - mainFrame.height() - height);
+    }
+    const int top = mainWindow.y() + mainFrame.height();
     const int width = std::min(windowFrame.width(), screen.width());
     const int left = std::clamp(mainFrame.x(), screen.x(), screen.x() + screen.width() - width);
-    return QRect(left, top, width, std::min(windowFrame.height(), roomUnder));
+    return UnderPlacement{QRect(left, top, width, std::min(windowFrame.height(), screenBottom - top)),
+                          mainWindow};
 }
 
 void placeWindowNear(QWidget& mainWindow, QWidget& window, int minimumHeight)
@@ -85,14 +91,16 @@ void placeWindowNear(QWidget& mainWindow, QWidget& window, int minimumHeight)
         return;
     const QRect mainFrame = mainWindow.frameGeometry();
     const QSize frame = frameAround(mainWindow);
-    const std::optional<QRect> under =
+    const std::optional<UnderPlacement> under =
         placeUnder(mainFrame, window.size() + frame, screen->availableGeometry(), minimumHeight + frame.height());
     if (!under) {
         placeWindowBeside(mainWindow, window);
         return;
     }
-    window.resize(under->size() - frame);
-    window.move(under->topLeft());
+    if (under->mainWindow != mainFrame.topLeft())
+        mainWindow.move(under->mainWindow);
+    window.resize(under->window.size() - frame);
+    window.move(under->window.topLeft());
 }
 
 } // namespace tarnvell::ui

@@ -23,10 +23,17 @@ struct BesidePlacement {
 BesidePlacement placeBeside(QRect mainFrame, QSize windowFrame, QRect screen);
 
 // Where a window that need not stand level with the main window goes when
-// neither side of the main window has room for it: under the main window,
-// as wide as it is, its height cut to the room there (outer frames). None when
-// there is room beside, or less than minimumHeight under it.
-std::optional<QRect> placeUnder(QRect mainFrame, QSize windowFrame, QRect screen, int minimumHeight);
+// neither side of the main window has room for it: under the main window, its
+// height cut to the room there (outer frames). With less than minimumHeight
+// under it the main window moves up just enough for the whole window, as far as
+// the screen allows. None when there is room beside, or when the screen's
+// height cannot hold the main window and minimumHeight under it.
+struct UnderPlacement {
+    QRect window;
+    QPoint mainWindow;
+    bool operator==(const UnderPlacement&) const = default;
+};
+std::optional<UnderPlacement> placeUnder(QRect mainFrame, QSize windowFrame, QRect screen, int minimumHeight);
 
 // Moves a window not yet shown beside the main window on the main window's
 // screen (and the main window over where it has to give way).

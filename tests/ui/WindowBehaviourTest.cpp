@@ -96,22 +96,27 @@ TEST(WindowPlacement, AWindowWithoutRoomBesideTheMainWindowGoesUnderItWhereItFit
         const char* what;
         QRect mainFrame;
         QSize windowFrame;
-        std::optional<QRect> expected;
+        std::optional<ui::UnderPlacement> expected;
     };
     const UnderCase cases[] = {
         {"room on the right: beside it", {0, 0, 500, 560}, {760, 480}, std::nullopt},
-        {"no room beside, room under", {0, 0, 803, 560}, {760, 480}, QRect(0, 560, 760, 464)},
+        {"no room beside, room under", {0, 0, 803, 560}, {760, 480},
+         ui::UnderPlacement{QRect(0, 560, 760, 464), {0, 0}}},
         {"centred main window: under it, kept on the screen", {600, 100, 803, 560}, {760, 480},
-         QRect(520, 660, 760, 364)},
-        {"too little room under", {0, 800, 803, 200}, {760, 480}, std::nullopt},
+         ui::UnderPlacement{QRect(520, 660, 760, 364), {600, 100}}},
+        {"too little room under: the main window moves up for the whole window", {0, 800, 803, 200},
+         {760, 480}, ui::UnderPlacement{QRect(0, 544, 760, 480), {0, 344}}},
+        {"centred on the screen: up only as far as the screen's top", {238, 250, 795, 560}, {760, 480},
+         ui::UnderPlacement{QRect(238, 560, 760, 464), {238, 0}}},
+        {"a main window too tall for both", {0, 100, 803, 800}, {760, 480}, std::nullopt},
     };
     for (const UnderCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<QRect> placed = ui::placeUnder(c.mainFrame, c.windowFrame, screen, 300);
+        const std::optional<ui::UnderPlacement> placed = ui::placeUnder(c.mainFrame, c.windowFrame, screen, 300);
         EXPECT_EQ(placed, c.expected);
         if (placed) {
-            EXPECT_TRUE(screen.contains(*placed));
-            EXPECT_FALSE(placed->intersects(c.mainFrame));
+            EXPECT_TRUE(screen.contains(placed->window));
+            EXPECT_FALSE(placed->window.intersects(QRect(placed->mainWindow, c.mainFrame.size())));
         }
     }
 }
