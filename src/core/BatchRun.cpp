@@ -1,6 +1,7 @@
 #include "core/BatchRun.h"
 
 #include "core/ExecuteButton.h"
+#include "core/NameTable.h"
 #include "core/PlannedRun.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileOps.h"
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -148,8 +149,7 @@ bool BatchRun::planAndTell(const std::vector<std::string>& entries)
     m_plan = RunPlan::make(m_state, nameFirst, entries, folders);
     if (!m_noticeBeforeRun || m_plan.failures() == 0)
         return true;
-    RunPlan throughTemporaries =
-        RunPlan::make(m_state, nameFirst, entries, folders, PlanWay::ThroughTemporaries);
+    RunPlan throughTemporaries = m_plan.throughTemporaries(entries, folders);
     const bool temporariesHelp = throughTemporaries.way() == PlanWay::ThroughTemporaries
                                  && throughTemporaries.failures() < m_plan.failures();
     std::vector<std::string> buttons{"このまま実行"};
@@ -270,13 +270,19 @@ void BatchRun::execute()
         // entry's answer: a No sends that file back to the name.
         const auto n = static_cast<int32_t>(entries.size());
         const std::string& folder = m_state.SourceFolder;
-        const auto key = [&](const std::string& name) {
-            return platform::folderKey(name, m_plan.caseBlind());
+        // Names are looked up as they are unless the folder is blind to case.
+        const bool caseBlind = m_plan.caseBlind();
+        std::string lowered;
+        const auto key = [&](const std::string& name) -> std::string_view {
+            if (!caseBlind)
+                return name;
+            lowered = platform::folderKey(name, true);
+            return lowered;
         };
         std::vector<std::string> sources(entries.size());
         std::vector<std::string> temporaries(entries.size());
         std::vector<int> earlyError(entries.size(), 0);
-        std::unordered_map<std::string, int32_t> movedAside;
+        NameTable movedAside(entries.size());
         for (int32_t i = 0; i < n; ++i) {
             const size_t s = static_cast<size_t>(i);
             sources[s] = folder + entries[s];
@@ -298,7 +304,7 @@ void BatchRun::execute()
                 continue;
             }
             temporaries[s] = folder + temporary;
-            movedAside.emplace(key(entries[s]), i);
+            movedAside.insert(key(entries[s]), i);
             if (observed)
                 observed->temporaryStep(i, sources[s], temporaries[s]);
         }
@@ -306,9 +312,9 @@ void BatchRun::execute()
         // entry's new name.
         std::vector<int32_t> holder(entries.size(), -1);
         for (int32_t i = 0; i < n; ++i) {
-            const auto found = movedAside.find(key(m_plan.entry(i).target));
-            if (found != movedAside.end() && found->second != i)
-                holder[static_cast<size_t>(i)] = found->second;
+            const int32_t found = movedAside.find(key(m_plan.entry(i).target));
+            if (found != NameTable::kAbsent && found != i)
+                holder[static_cast<size_t>(i)] = found;
         }
         enum class State : char { Unanswered, Waiting, Settled };
         std::vector<State> state(entries.size(), State::Unanswered);

@@ -185,6 +185,25 @@ void RunPlan::remake(const JobState& state, bool nameBeforeNumber,
     tally();
 }
 
+RunPlan RunPlan::throughTemporaries(const std::vector<std::string>& entries,
+                                    const PlanFolders& folders) const
+{
+    if (m_way == PlanWay::ThroughTemporaries || !sourcesLeave(m_mode) || !folders.targetIsSource())
+        return *this;
+    RunPlan plan;
+    plan.m_mode = m_mode;
+    plan.m_way = PlanWay::ThroughTemporaries;
+    plan.m_caseBlind = m_caseBlind;
+    plan.m_entries.resize(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        plan.m_entries[i].target = m_entries[i].target;
+        plan.m_entries[i].extensionChanges = m_entries[i].extensionChanges;
+    }
+    plan.makeThroughTemporaries(entries, folders);
+    plan.tally();
+    return plan;
+}
+
 void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::string>& entries,
                               const PlanFolders& folders)
 {

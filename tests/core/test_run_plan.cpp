@@ -221,6 +221,43 @@ TEST_P(RenamePlan, SaysWhatHappensToEachEntry)
     }
 }
 
+// The plan the notice offers beside the plain one is made from the plain
+// one's names; it must be the plan made from scratch through temporaries.
+TEST_P(RenamePlan, OfferedThroughTemporariesFromThePlainPlanIsTheSame)
+{
+    const PlanCase& c = GetParam();
+    TempFolder dir;
+    for (const std::string& name : c.files)
+        dir.write(name, name);
+    JobState state;
+    state.Mode = tarnvell::core::ModeRename;
+    state.SourceFolder = dir.folder();
+    state.NamePart = c.namePart;
+    state.ExtPart = "jpg";
+    state.Digits = c.digits;
+    state.StartValue = c.start;
+    state.StepValue = c.step;
+    const PlanFolders folders = PlanFolders::read(state, c.list);
+
+    const RunPlan offered =
+        RunPlan::make(state, true, c.list, folders).throughTemporaries(c.list, folders);
+    const RunPlan scratch =
+        RunPlan::make(state, true, c.list, folders, PlanWay::ThroughTemporaries);
+
+    EXPECT_EQ(offered.way(), scratch.way()) << c.what;
+    EXPECT_EQ(offered.failures(), scratch.failures()) << c.what;
+    EXPECT_EQ(offered.temporaries(), scratch.temporaries()) << c.what;
+    EXPECT_EQ(offered.extensionChanges(), scratch.extensionChanges()) << c.what;
+    ASSERT_EQ(offered.size(), scratch.size()) << c.what;
+    for (int32_t i = 0; i < offered.size(); ++i) {
+        EXPECT_EQ(offered.entry(i).target, scratch.entry(i).target) << c.what << ", entry " << i;
+        EXPECT_EQ(offered.entry(i).outcome, scratch.entry(i).outcome) << c.what << ", entry " << i;
+        EXPECT_EQ(offered.entry(i).other, scratch.entry(i).other) << c.what << ", entry " << i;
+        EXPECT_EQ(offered.entry(i).temporary, scratch.entry(i).temporary)
+            << c.what << ", entry " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, RenamePlan, ::testing::ValuesIn(kRenameCases));
 
 TEST(RunPlanFolders, ACaseBlindFolderTakesACaseOnlyDifferenceForTheSameName)

@@ -103,6 +103,11 @@ public:
                 const std::vector<std::string>& entries, const PlanFolders& folders,
                 PlanWay way = PlanWay::AsSpecified);
 
+    // This plan (made as specified) carried out through temporary names, with
+    // the new names it has: offered beside it without naming every entry again.
+    RunPlan throughTemporaries(const std::vector<std::string>& entries,
+                               const PlanFolders& folders) const;
+
     int32_t mode() const { return m_mode; }
     PlanWay way() const { return m_way; }
     // Names that differ only in ASCII case name one file in the target folder.
