@@ -215,6 +215,19 @@ double timePlainCopy(const std::string& source, const std::string& dest,
     return processSeconds() - start;
 }
 
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printLoadAverage()
+{
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
+
 void report(const char* what, double program, double plain, double target)
 {
     const double ratio = program / plain;
@@ -397,17 +410,11 @@ void benchProgramWindowsRename(const std::string& base, int files, int rounds)
             std::system(("rm -rf '" + src + "'").c_str());
         }
     }
-    auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
     const std::string what = "rename " + std::to_string(files) + ", ProgramWindows";
-    report(what.c_str(), median(program), median(plain), 1.1);
+    report(what.c_str(), medianOf(program), medianOf(plain), 1.1);
     std::printf("%-34s undo / run median ratio %.2f (target <= 1.2) %s\n", "undo of it",
-                median(undoRatio), median(undoRatio) <= 1.2 ? "ok" : "OVER");
-    std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+                medianOf(undoRatio), medianOf(undoRatio) <= 1.2 ? "ok" : "OVER");
+    printLoadAverage();
 }
 
 // Renumbering 10,000 files in place through temporary names, the program
@@ -448,15 +455,9 @@ void benchProgramWindowsRenumber(const std::string& base, int files, int rounds)
             std::system(("rm -rf '" + src + "'").c_str());
         }
     }
-    auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
     const std::string what = "renumber " + std::to_string(files) + " via temporaries";
-    report(what.c_str(), median(program), median(plain), 2.2);
-    std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    report(what.c_str(), medianOf(program), medianOf(plain), 2.2);
+    printLoadAverage();
 }
 
 // The plan of a run of 100,000 entries written ahead in its one transaction.
