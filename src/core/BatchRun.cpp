@@ -216,8 +216,12 @@ void BatchRun::execute()
     bool destinationUsed = false;
 
     // The plan is what the journal writes ahead; only an observer keeps it.
+    // Its sources' identities come from the statuses the window read ahead,
+    // taken now that no question is left before the first file is touched.
+    const std::vector<platform::FileStatus> statuses = m_view.statusesForRun(
+        m_state.SourceFolder, entries, m_observer != nullptr ? entries.size() : 0);
     const PlannedRun plan = m_observer != nullptr
-        ? planRun(m_state, list, m_plan)
+        ? planRun(m_state, list, m_plan, statuses)
         : PlannedRun{mode, m_state.StampMode, m_state.SourceFolder, {}, {}, {}, 0, 0};
     // Ends after the clean-up, so the progress display stays up through it.
     ObservedRun observed(m_observer, plan);

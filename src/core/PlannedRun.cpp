@@ -18,7 +18,8 @@ bool PlannedRun::stamping() const
     return mode != ModeDelete && stampMode > StampUnchanged;
 }
 
-PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan& runPlan)
+PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan& runPlan,
+                   const std::vector<platform::FileStatus>& sourceStatuses)
 {
     PlannedRun plan;
     plan.mode = state.Mode;
@@ -50,7 +51,10 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan
         step.entry = i;
         const std::string& leaf = list.items()[static_cast<size_t>(i)];
         step.source = state.SourceFolder + leaf;
-        step.sourceIdentity = platform::identifyFileAt(sources.fd(), leaf);
+        const size_t at = static_cast<size_t>(i);
+        step.sourceIdentity = at < sourceStatuses.size() && sourceStatuses[at].identityKept
+            ? sourceStatuses[at].identity()
+            : platform::identifyFileAt(sources.fd(), leaf);
         if (!hasTarget)
             continue;
         const PlanEntry& planned = runPlan.entry(i);

@@ -24,15 +24,8 @@ FileIdentity identityOf(const struct stat& info)
     return identity;
 }
 
-FileIdentity identifyFileAt(int folderFd, const std::string& leaf)
+FileIdentity identityOf(const struct statx& info)
 {
-    // Only the fields an identity needs: a file system that must fetch the
-    // others is spared it.
-    struct statx info {};
-    if (statx(folderFd, leaf.c_str(), AT_SYMLINK_NOFOLLOW,
-              STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME, &info)
-        != 0)
-        return {};
     FileIdentity identity;
     identity.exists = S_ISREG(info.stx_mode);
     identity.device = makedev(info.stx_dev_major, info.stx_dev_minor);
@@ -44,6 +37,18 @@ FileIdentity identifyFileAt(int folderFd, const std::string& leaf)
         identity.birthNs = static_cast<int64_t>(info.stx_btime.tv_sec) * 1000000000
                            + info.stx_btime.tv_nsec;
     return identity;
+}
+
+FileIdentity identifyFileAt(int folderFd, const std::string& leaf)
+{
+    // Only the fields an identity needs: a file system that must fetch the
+    // others is spared it.
+    struct statx info {};
+    if (statx(folderFd, leaf.c_str(), AT_SYMLINK_NOFOLLOW,
+              STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME, &info)
+        != 0)
+        return {};
+    return identityOf(info);
 }
 
 FileIdentity identifyFile(const std::string& path)

@@ -14,6 +14,7 @@
 #include <limits.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +23,10 @@ namespace tarnvell::platform {
 
 namespace {
 
-constexpr unsigned kStatusMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_NLINK;
+// The identity's fields too (FileIdentity): asking for them costs a look no
+// more on the file systems a photo lives on.
+constexpr unsigned kStatusMask =
+    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_NLINK | STATX_INO | STATX_BTIME;
 
 FileStatus lookAt(int folderHandle, const char* path)
 {
@@ -34,6 +38,7 @@ FileStatus lookAt(int folderHandle, const char* path)
         != 0) {
         status.error = errno;
         status.changesShowInFolder = true;
+        status.identityKept = true; // nothing there: no identity
         return status;
     }
     const bool link = S_ISLNK(info.stx_mode);
@@ -45,6 +50,9 @@ FileStatus lookAt(int folderHandle, const char* path)
     status.changesShowInFolder = !link && !status.folder && info.stx_nlink <= 1;
     status.size = static_cast<int64_t>(info.stx_size);
     status.modifiedSeconds = info.stx_mtime.tv_sec;
+    status.modifiedNanoseconds = info.stx_mtime.tv_nsec;
+    if (!link)
+        status.keepIdentity(identityOf(info));
     return status;
 }
 
@@ -74,7 +82,10 @@ public:
     {
         if (m_handle >= 0 && m_folder.size() + name.size() < PATH_MAX && !name.empty())
             return lookAt(m_handle, name.c_str());
-        return lookAt(AT_FDCWD, (m_folder + name).c_str());
+        // The whole path can fail where the name in its folder is found.
+        FileStatus status = lookAt(AT_FDCWD, (m_folder + name).c_str());
+        status.identityKept = false;
+        return status;
     }
 
 private:
@@ -85,7 +96,31 @@ private:
 
 constexpr size_t kBatch = 64;
 
+// A selection of 100,000 files holds a status for each.
+static_assert(sizeof(FileStatus) <= 48);
+
 } // namespace
+
+void FileStatus::keepIdentity(const FileIdentity& identity)
+{
+    identityKept = true;
+    regular = identity.exists;
+    device = static_cast<uint32_t>(major(identity.device) << 20 | minor(identity.device));
+    inode = identity.inode;
+    birthNs = identity.birthNs;
+}
+
+FileIdentity FileStatus::identity() const
+{
+    FileIdentity identity;
+    identity.exists = regular;
+    identity.device = makedev(device >> 20, device & 0xFFFFF);
+    identity.inode = inode;
+    identity.size = size;
+    identity.mtimeNs = modifiedSeconds * 1000000000 + modifiedNanoseconds;
+    identity.birthNs = birthNs;
+    return identity;
+}
 
 void NamePositions::build(const std::vector<std::string>& names)
 {

@@ -409,9 +409,8 @@ void TForm1::Exit2Click()
 
 void TForm1::Button3Click()
 {
-    // The run changes the files; statuses still being read would only take
-    // the run's time.
-    m_statusesAhead.stop();
+    // Statuses read ahead stay until the run is about to touch the files:
+    // its plan takes the sources' identities from them (statusesForRun).
     // The run writes the target name of every file into Memo8; it is laid out
     // only when it can be seen: at a paint, before a box, and at the end.
     Memo8->setDeferredWrites(true);

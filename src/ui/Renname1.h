@@ -159,7 +159,11 @@ public:
     std::vector<platform::FileStatus> fileStatuses(const std::string& folder,
                                                    const std::vector<std::string>& names,
                                                    size_t count) override;
-    // The selection's file statuses, read ahead for the size and date orders.
+    std::vector<platform::FileStatus> statusesForRun(const std::string& folder,
+                                                     const std::vector<std::string>& names,
+                                                     size_t count) override;
+    // The selection's file statuses, read ahead for the size and date orders
+    // and for the identities a run's plan writes ahead.
     platform::FileStatusesAhead& statusesAhead() { return m_statusesAhead; }
     // The long work of the handlers: busy cursor, repaints, input thrown away.
     BusySection& busy() { return m_busy; }

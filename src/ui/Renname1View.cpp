@@ -112,6 +112,17 @@ std::vector<platform::FileStatus> TForm1::fileStatuses(const std::string& folder
     return m_statusesAhead.statusesNow(folder, names, count, [this] { keepAlive(); });
 }
 
+std::vector<platform::FileStatus> TForm1::statusesForRun(const std::string& folder,
+                                                         const std::vector<std::string>& names,
+                                                         size_t count)
+{
+    std::vector<platform::FileStatus> statuses;
+    if (count > 0 && m_statusesAhead.readingAhead())
+        statuses = fileStatuses(folder, names, count);
+    m_statusesAhead.stop();
+    return statuses;
+}
+
 // --- list::EntryInspector ------------------------------------------------------
 
 list::FileDetails TForm1::ReadFileDetails(const std::string& path)

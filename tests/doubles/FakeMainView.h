@@ -104,6 +104,17 @@ public:
             return statusesAhead->statusesNow(folder, names, count);
         return core::MainView::fileStatuses(folder, names, count);
     }
+    std::vector<platform::FileStatus> statusesForRun(const std::string& folder,
+                                                     const std::vector<std::string>& names,
+                                                     size_t count) override
+    {
+        std::vector<platform::FileStatus> statuses;
+        if (statusesAhead && count > 0 && statusesAhead->readingAhead())
+            statuses = statusesAhead->statusesNow(folder, names, count);
+        if (statusesAhead)
+            statusesAhead->stop();
+        return statuses;
+    }
     core::WorkingList& workingList() override { return list1; }
     core::WorkingList& keyList() override { return list2; }
 

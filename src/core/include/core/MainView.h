@@ -71,6 +71,17 @@ public:
     {
         return platform::readFileStatuses(folder, names, count, [this] { keepAlive(); });
     }
+    // A run is about to change the files of the list, after its last question:
+    // the statuses of folder + names[i] for i below count as fileStatuses()
+    // gives them, where the window read them ahead (none otherwise: the run
+    // then looks at each file itself). The window reads ahead no longer: the
+    // run's own changes would only cost it time.
+    virtual std::vector<platform::FileStatus> statusesForRun(const std::string& /*folder*/,
+                                                             const std::vector<std::string>& /*names*/,
+                                                             size_t /*count*/)
+    {
+        return {};
+    }
 };
 
 } // namespace tarnvell::core

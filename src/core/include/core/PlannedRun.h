@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileIdentity.h"
+#include "platform/FileStatus.h"
 
 #include <cstdint>
 #include <string>
@@ -63,8 +64,11 @@ struct PlannedRun {
 
 // The plan of the run the job state describes, one step per entry of the
 // list in list order with the new name the run's plan gives it, each source's
-// identity read now.
-PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan& runPlan);
+// identity as a look now gives it: taken from sourceStatuses[i] (the statuses
+// of the list's entries in the source folder as they are now, see
+// MainView::statusesForRun) where it kept one, looked at otherwise.
+PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan& runPlan,
+                   const std::vector<platform::FileStatus>& sourceStatuses = {});
 
 // The name of the temporary an entry's file has for a while, where one is
 // needed: a copy's contents being written, or a renumbered file out of the

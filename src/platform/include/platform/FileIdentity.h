@@ -4,6 +4,7 @@
 #include <string>
 
 struct stat;
+struct statx;
 
 namespace tarnvell::platform {
 
@@ -32,6 +33,10 @@ struct FileIdentity {
 
 // The identity of a file from its status (exists only for a regular file).
 FileIdentity identityOf(const struct stat& info);
+// The same from a statx() look that asked for STATX_TYPE, STATX_INO,
+// STATX_SIZE, STATX_MTIME and STATX_BTIME (the birth time only where the file
+// system gave it).
+FileIdentity identityOf(const struct statx& info);
 
 // The identity of the file a path names, without following a final symbolic
 // link; exists is false when nothing (or a folder) is there.
