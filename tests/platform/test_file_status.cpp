@@ -3,6 +3,8 @@
 // way must give exactly what a look at the whole path gives.
 #include "platform/DosDateTime.h"
 #include "platform/Error.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileOps.h"
 #include "platform/FileSize.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderWatch.h"
@@ -23,6 +25,7 @@ namespace {
 
 using tarnvell::platform::FileStatus;
 using tarnvell::platform::FolderWatch;
+using tarnvell::test::identityText;
 using tarnvell::test::TempFolder;
 using tarnvell::test::TestMount;
 using Names = std::vector<std::string>;
@@ -83,6 +86,57 @@ TEST(FileStatuses, ReadTogetherTheyAreWhatALookAtEachPathGives)
     EXPECT_FALSE(statuses[1].changesShowInFolder);
     EXPECT_FALSE(statuses[3].changesShowInFolder);
     EXPECT_TRUE(statuses[6].changesShowInFolder);
+}
+
+// The identity a status keeps for a name is the one identifying that name in
+// its folder gives (a regular file, a folder, a special file, a time before
+// 1970 with nanoseconds, a name that is not there); a symbolic link and a name
+// reached only by its whole path keep none.
+TEST(FileStatuses, TheIdentityKeptIsWhatIdentifyingTheNameGives)
+{
+    TempFolder files;
+    TempFolder elsewhere;
+    files.write("plain", "12345");
+    files.write("old", "1234567");
+    const struct timespec before1970[2] = {{0, UTIME_OMIT}, {-86400 * 400 - 1, 987'654'321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, files.path("old").c_str(), before1970, 0), 0);
+    files.write("hard", "123456789");
+    ASSERT_EQ(link(files.path("hard").c_str(), elsewhere.path("hard-too").c_str()), 0);
+    files.makeDir("sub");
+    ASSERT_EQ(mkfifo(files.path("fifo").c_str(), 0600), 0);
+    elsewhere.write("target", std::string(77, 'x'));
+    ASSERT_EQ(symlink(elsewhere.path("target").c_str(), files.path("link").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.path("gone").c_str(), files.path("dangling").c_str()), 0);
+    const Names kinds{"plain", "old", "hard", "sub", "fifo", "link", "dangling", "missing",
+                      "plain/below"};
+    Names names;
+    for (int round = 0; round < 40; ++round)
+        names.insert(names.end(), kinds.begin(), kinds.end());
+
+    const std::vector<FileStatus> statuses =
+        tarnvell::platform::readFileStatuses(files.folder(), names, names.size());
+    const tarnvell::platform::OpenFolder folder(files.folder());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const bool link = names[i] == "link" || names[i] == "dangling";
+        EXPECT_EQ(statuses[i].identityKept, !link);
+        if (!link) {
+            EXPECT_EQ(identityText(statuses[i].identity()),
+                      identityText(tarnvell::platform::identifyFileAt(folder.fd(), names[i])));
+        }
+    }
+    EXPECT_TRUE(statuses[0].identity().exists);
+    EXPECT_FALSE(statuses[3].identity().exists);
+
+    std::string longFolder = files.folder();
+    while (longFolder.size() < 3990)
+        longFolder += "./";
+    const std::string longName(200, 'n');
+    files.write(longName, "x");
+    const std::vector<FileStatus> tooLong =
+        tarnvell::platform::readFileStatuses(longFolder, Names{longName}, 1);
+    EXPECT_FALSE(tooLong[0].identityKept);
+    EXPECT_TRUE(tarnvell::platform::identifyFileAt(folder.fd(), longName).exists);
 }
 
 // A folder text and a name that together are too long for a path fail as the

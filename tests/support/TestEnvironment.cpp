@@ -1,5 +1,8 @@
 #include "support/TestEnvironment.h"
 
+#include "platform/FileIdentity.h"
+
+
 #include <QDir>
 #include <QFile>
 
@@ -76,6 +79,14 @@ std::string readFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string identityText(const platform::FileIdentity& identity)
+{
+    return std::string(identity.exists ? "regular" : "none") + " device "
+           + std::to_string(identity.device) + " inode " + std::to_string(identity.inode)
+           + " size " + std::to_string(identity.size) + " mtime "
+           + std::to_string(identity.mtimeNs) + " birth " + std::to_string(identity.birthNs);
 }
 
 bool exists(const std::string& path)

@@ -8,6 +8,10 @@
 #include <set>
 #include <string>
 
+namespace tarnvell::platform {
+struct FileIdentity;
+}
+
 namespace tarnvell::test {
 
 // Offscreen platform, a private XDG_RUNTIME_DIR and TZ=Asia/Tokyo, set before
@@ -52,5 +56,7 @@ std::string readFile(const std::string& path);
 bool exists(const std::string& path);
 // The names in a folder, "." and ".." left out; none when it cannot be read.
 std::set<std::string> namesIn(const std::string& folder);
+// Every field of an identity as text, so two compare whole and a difference reads.
+std::string identityText(const platform::FileIdentity& identity);
 
 } // namespace tarnvell::test
