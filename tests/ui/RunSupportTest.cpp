@@ -43,6 +43,7 @@
 #include <random>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -209,6 +210,73 @@ TEST_F(RunSupportTest, UndoAsksFirstWithTheCountsTheFolderAndTheTime)
     EXPECT_FALSE(exists(dest.path("IMG_0000.txt")));
     EXPECT_FALSE(exists(dest.path("IMG_0002.txt")));
     EXPECT_TRUE(exists(files.path("a.txt")));
+}
+
+// A run's plan takes its sources' identities from the statuses the window read
+// ahead after the selection, so what undo checks is each file as it was at the
+// click: files edited, replaced or given a new time between the selection and
+// the click are taken back like the others, files changed after the run are
+// listed and left alone.
+TEST_F(RunSupportTest, UndoOfARunPlannedFromStatusesReadAheadChecksEachFileAsItWasAtTheClick)
+{
+    platform::ScriptedOpenFileDialog dialog;
+    form->setOpenDialog(dialog);
+    constexpr int kCount = 200;
+    std::vector<std::string> chosen;
+    for (int i = 0; i < kCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d.txt", i);
+        chosen.push_back(files.write(name, name));
+    }
+    dialog.queueSelection(chosen);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    ASSERT_EQ(state().FileCount, kCount);
+    if (!form->statusesAhead().readingAhead())
+        GTEST_SKIP() << "the temporary folder cannot be watched here";
+    form->statusesAhead().waitUntilRead();
+    form->setFirstLine(core::Field::NamePart, "IMG_");
+    form->setFirstLine(core::Field::Extension, "txt");
+    form->N1->trigger(); // no questions
+
+    // Between the selection and the click.
+    files.write("f010.txt", "edited before the click");
+    files.write("incoming", "replaced before the click");
+    ASSERT_EQ(::rename(files.path("incoming").c_str(), files.path("f020.txt").c_str()), 0);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1'500'000'000, 123'456'789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, files.path("f030.txt").c_str(), times, 0), 0);
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    ASSERT_TRUE(exists(files.path("IMG_0199.txt")));
+    // Only the three changed files were looked at again, and reading ahead has
+    // ended with the run.
+    EXPECT_EQ(form->statusesAhead().looksAtLastAnswer(), 3u);
+    EXPECT_FALSE(form->statusesAhead().readingAhead());
+
+    // After the run.
+    files.write("IMG_0040.txt", "edited after the run");
+    ASSERT_EQ(::unlink(files.path("IMG_0050.txt").c_str()), 0);
+    files.write("IMG_0050.txt", "f050.txt");
+    ASSERT_TRUE(support->undoAction()->isEnabled());
+    support->undoAction()->trigger();
+    EXPECT_TRUE(resultLine().startsWith("元に戻しました: 198 件、戻せなかったもの: 2 件"))
+        << resultLine().toStdString();
+    support->resultsAction()->trigger();
+    QTreeWidget* list = support->results().list();
+    std::map<std::string, std::string> listed;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        listed[list->topLevelItem(row)->text(0).toStdString()] =
+            list->topLevelItem(row)->text(1).toStdString();
+    EXPECT_EQ(listed, (std::map<std::string, std::string>{
+                          {"IMG_0040.txt", "実行後に変更されています"},
+                          {"IMG_0050.txt", "別のファイルに置き換えられています"}}));
+    EXPECT_EQ(readFile(files.path("f010.txt")), "edited before the click");
+    EXPECT_EQ(readFile(files.path("f020.txt")), "replaced before the click");
+    struct stat info {};
+    ASSERT_EQ(::stat(files.path("f030.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_nsec, 123'456'789);
+    EXPECT_EQ(readFile(files.path("f199.txt")), "f199.txt");
+    EXPECT_EQ(readFile(files.path("IMG_0040.txt")), "edited after the run");
+    EXPECT_FALSE(exists(files.path("f040.txt")));
+    EXPECT_FALSE(exists(files.path("f050.txt")));
 }
 
 // The program killed half way through a rename: the next start tells once that
