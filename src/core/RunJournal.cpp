@@ -72,17 +72,15 @@ public:
         const uint64_t value = getVarint();
         return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1);
     }
-    // A text written by putVarintText().
-    std::string getVarintText()
+    // Appends the next size bytes to text.
+    void appendTo(std::string& text, uint64_t size)
     {
-        const uint64_t size = getVarint();
         if (!m_ok || size > static_cast<uint64_t>(m_data.size() - m_pos)) {
             m_ok = false;
-            return {};
+            return;
         }
-        std::string text(m_data.constData() + m_pos, static_cast<size_t>(size));
+        text.append(m_data.constData() + m_pos, static_cast<size_t>(size));
         m_pos += static_cast<qsizetype>(size);
-        return text;
     }
     std::string getText()
     {
@@ -117,8 +115,9 @@ constexpr uint8_t kPlannedRange = 0x80;
 // of it through the entry's temporary name (temporaryName() of the run and
 // the entry, in the folder of its source), or back from there to its source.
 enum AsPlanned : uint8_t { Planned = 0, ToTemporary = 1, FromTemporary = 2, BackFromTemporary = 3 };
-// A plan starts with this byte; the later form, 0xD2, keeps each field as
-// its difference from the entry before.
+// A plan starts with this byte; the later form, 0xD2, is followed by the
+// number of entries and keeps each field as its difference from the entry
+// before.
 constexpr uint8_t kPlanSteps = 0xD1;
 constexpr uint8_t kDeltaPlanSteps = 0xD2;
 
@@ -252,14 +251,15 @@ bool getAfter(Reader& reader, const std::string& earlier, std::string& text)
 bool getVarintAfter(Reader& reader, const std::string& earlier, std::string& text)
 {
     const uint64_t shared = reader.getVarint();
-    std::string rest = reader.getVarintText();
+    const uint64_t rest = reader.getVarint();
     if (!reader.ok() || shared > earlier.size()) {
         reader.fail();
         return false;
     }
+    text.reserve(static_cast<size_t>(shared + std::min<uint64_t>(rest, 4096)));
     text.assign(earlier, 0, static_cast<size_t>(shared));
-    text += rest;
-    return true;
+    reader.appendTo(text, rest);
+    return reader.ok();
 }
 
 bool sameIdentity(const platform::FileIdentity& a, const platform::FileIdentity& b)
@@ -308,8 +308,9 @@ void readCompactStep(Reader& reader, const std::string& previousSource, JournalO
 std::string encodePlan(const PlannedRun& plan)
 {
     std::string out;
-    out.reserve(plan.steps.size() * 48 + 1);
+    out.reserve(plan.steps.size() * 48 + 16);
     put(out, kDeltaPlanSteps);
+    putVarint(out, plan.steps.size());
     static const std::string none;
     const std::string* previousSource = &none;
     const std::string* previousTarget = &none;
@@ -349,6 +350,11 @@ std::vector<PlannedStep> decodePlan(const QByteArray& data)
     const uint8_t form = reader.get<uint8_t>();
     if (form != kPlanSteps && form != kDeltaPlanSteps)
         return steps;
+    if (form == kDeltaPlanSteps) {
+        // Each entry takes a few bytes at least: a damaged count reserves no more.
+        const uint64_t count = reader.getVarint();
+        steps.reserve(static_cast<size_t>(std::min<uint64_t>(count, data.size() / 4)));
+    }
     std::string previousSource;
     std::string previousTarget;
     int32_t previousEntry = -1;
@@ -886,17 +892,19 @@ std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft,
     if (!check(steps, steps.exec()))
         return std::nullopt;
     std::vector<int32_t> movedEntries;
+    auto taken = [&](int64_t seq) {
+        return seq >= 0 && static_cast<size_t>(seq) < undone.size()
+            && undone[static_cast<size_t>(seq)];
+    };
     auto add = [&](JournalOp& op) {
         if (op.kind == JournalOp::Move && op.entry >= 0)
             movedEntries.push_back(op.entry);
-        const bool taken = op.seq >= 0 && static_cast<size_t>(op.seq) < undone.size()
-            && undone[static_cast<size_t>(op.seq)];
-        if (!taken)
+        if (!taken(op.seq))
             run.ops.push_back(std::move(op));
     };
-    // Read only for groups that keep steps as planned.
+    // Read when a step marked as planned is wanted (not for steps taken back).
     std::vector<PlannedStep> readPlan;
-    bool planRead = false;
+    const std::vector<PlannedStep>* planned = plan;
     while (steps.next()) {
         int64_t seq = steps.value(0).toLongLong();
         const QByteArray data = steps.value(1).toByteArray();
@@ -905,11 +913,6 @@ std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft,
         const bool compact = form == kCompactSteps || form == kEntrySteps || form == kPlannedSteps;
         if (compact)
             reader.get<uint8_t>();
-        if (form == kPlannedSteps && plan == nullptr && !planRead) {
-            readPlan = this->readPlan(id);
-            planRead = true;
-        }
-        const std::vector<PlannedStep>& planned = plan != nullptr ? *plan : readPlan;
         std::string previousSource;
         while (!reader.atEnd()) {
             if (form == kPlannedSteps && (reader.peek() & kPlannedRange) != 0) {
@@ -918,17 +921,28 @@ std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft,
                 const auto count = reader.get<uint32_t>();
                 const auto kind = static_cast<JournalOp::Kind>(tag & 7);
                 const int what = (tag >> 3) & 0xf;
-                for (uint32_t i = 0; i < count && reader.ok(); ++i) {
+                if (!reader.ok() || what > BackFromTemporary) {
+                    reader.fail();
+                    break;
+                }
+                for (uint32_t i = 0; i < count; ++i, ++seq) {
                     const int64_t entry = int64_t{first} + i;
-                    if (what > BackFromTemporary || entry < 0
-                        || static_cast<uint64_t>(entry) >= planned.size()
-                        || planned[static_cast<size_t>(entry)].entry != entry) {
+                    if (kind == JournalOp::Move)
+                        movedEntries.push_back(static_cast<int32_t>(entry));
+                    if (taken(seq))
+                        continue;
+                    if (planned == nullptr) {
+                        readPlan = this->readPlan(id);
+                        planned = &readPlan;
+                    }
+                    if (entry < 0 || static_cast<uint64_t>(entry) >= planned->size()
+                        || (*planned)[static_cast<size_t>(entry)].entry != entry) {
                         reader.fail();
                         break;
                     }
-                    const PlannedStep& step = planned[static_cast<size_t>(entry)];
+                    const PlannedStep& step = (*planned)[static_cast<size_t>(entry)];
                     JournalOp op;
-                    op.seq = seq++;
+                    op.seq = seq;
                     op.kind = kind;
                     op.entry = step.entry;
                     op.identity = step.sourceIdentity;
@@ -940,7 +954,7 @@ std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft,
                     op.target = what == Planned || what == FromTemporary ? step.target
                         : what == ToTemporary                            ? temporary
                                                                          : step.source;
-                    add(op);
+                    run.ops.push_back(std::move(op));
                 }
                 if (!reader.ok())
                     break;
