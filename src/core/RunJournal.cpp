@@ -439,10 +439,10 @@ RunJournal::RunJournal(const QString& path)
     }
     m_available = true;
     // A damaged file fails at the first statement that reads it.
-    // Large pages for a new file: a group of steps is one blob over many pages,
-    // and each page is a frame of its own in the write-ahead log.
-    if (!exec(QStringLiteral("PRAGMA page_size=65536"))
-        || !exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+    // A new file has SQLite's small pages: each commit writes every page it
+    // changed to the write-ahead log, and the marks of a quick run are a few
+    // bytes a group (journals from before keep the large pages they have).
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"))
         || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS runs(id INTEGER PRIMARY KEY, "
                                 "mode INTEGER NOT NULL, ended INTEGER NOT NULL DEFAULT 0)"))
