@@ -418,19 +418,46 @@ void benchProgramWindowsRename(const std::string& base, int files, int rounds)
     printLoadAverage();
 }
 
+// The bare form of a renumbering through temporary names: every file renamed
+// to a temporary name in list order, then each to its new name. What the
+// file system alone charges for the second rename of each file.
+double timeBareRenumberThroughTemporaries(const std::string& folder,
+                                          const std::vector<std::string>& names)
+{
+    const double start = processSeconds();
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    char temporary[64];
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::snprintf(temporary, sizeof temporary, "tarnvell-1-%zu.tmp", i);
+        if (renameat2(dir, names[i].c_str(), dir, temporary, RENAME_NOREPLACE) != 0)
+            std::perror("rename");
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::snprintf(temporary, sizeof temporary, "tarnvell-1-%zu.tmp", i);
+        if (renameat2(dir, temporary, dir, targetName(i + 1).c_str(), RENAME_NOREPLACE) != 0)
+            std::perror("rename");
+    }
+    close(dir);
+    return processSeconds() - start;
+}
+
 // Renumbering 10,000 files in place through temporary names, the program
 // through its windows as above (the notice answered "through temporary
 // names", then each file renamed out of the way and to its new name),
 // against the bare loop of one rename each in the order that needs none:
 // files numbered 0 … n-1 renumbered from 1 (the bare loop goes from the last).
+// The same two renames per file in a bare loop are timed too, for the record:
+// they show how much of the figure the file system's own work takes.
 void benchProgramWindowsRenumber(const std::string& base, int files, int rounds)
 {
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString(base + "state"));
     std::vector<double> program;
     std::vector<double> plain;
+    std::vector<double> bareThroughTemporaries;
     for (int round = 0; round < rounds; ++round) {
-        for (int order = 0; order < 2; ++order) {
-            const bool programTurn = (order + round) % 2 == 0;
+        for (int order = 0; order < 3; ++order) {
+            const int turn = (order + round) % 3;
+            const bool programTurn = turn == 0;
             const std::string src =
                 makeFolder(base, "rn" + std::to_string(round) + std::to_string(order));
             std::vector<std::string> names;
@@ -442,6 +469,8 @@ void benchProgramWindowsRenumber(const std::string& base, int files, int rounds)
             sync();
             if (programTurn) {
                 program.push_back(timeProgramWindowsRename(src, names, true).run);
+            } else if (turn == 2) {
+                bareThroughTemporaries.push_back(timeBareRenumberThroughTemporaries(src, names));
             } else {
                 const double start = processSeconds();
                 const int dir = open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -458,6 +487,9 @@ void benchProgramWindowsRenumber(const std::string& base, int files, int rounds)
     }
     const std::string what = "renumber " + std::to_string(files) + " via temporaries";
     report(what.c_str(), medianOf(program), medianOf(plain), 2.2);
+    std::printf("%-34s bare       %8.1f ms   ratio to the plain loop %.2f\n",
+                "  the same two renames per file", medianOf(bareThroughTemporaries) * 1000,
+                medianOf(bareThroughTemporaries) / medianOf(plain));
     printLoadAverage();
 }
 

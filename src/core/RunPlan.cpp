@@ -80,11 +80,10 @@ PlanFolders PlanFolders::read(const JobState& state, const std::vector<std::stri
                                 || (!target.empty() && sameFolder(target, state.SourceFolder));
     const platform::FolderNames source = platform::readFolderNames(state.SourceFolder);
     platform::FolderNames targetNames;
-    if (targetIsSource)
-        targetNames = source;
-    else if (!target.empty())
+    if (!targetIsSource && !target.empty())
         targetNames = platform::readFolderNames(target);
-    PlanFolders folders(state.Mode, entries, source, targetNames, targetIsSource);
+    PlanFolders folders(state.Mode, entries, source, targetIsSource ? source : targetNames,
+                        targetIsSource);
     folders.m_sourceFolder = state.SourceFolder;
     folders.m_targetFolder = target;
     return folders;
@@ -108,8 +107,13 @@ PlanFolders::PlanFolders(int32_t mode, const std::vector<std::string>& entries,
             m_holders.insert(name, kOutside);
     }
     if (targetIsSource) {
+        std::string lowered;
         for (size_t i = 0; i < entries.size(); ++i) {
-            const std::string key = platform::folderKey(entries[i], m_caseBlind);
+            std::string_view key = entries[i];
+            if (m_caseBlind) {
+                lowered = platform::folderKey(entries[i], true);
+                key = lowered;
+            }
             if (m_holders.find(key) == kOutside) {
                 m_holders.assign(key, static_cast<int32_t>(i));
                 m_sourcePresent[i] = 1;
@@ -144,7 +148,8 @@ bool PlanFolders::sourcePresent(int32_t entry) const
 
 bool PlanFolders::nameFree(const std::string& name) const
 {
-    return !m_holders.contains(platform::folderKey(name, m_caseBlind));
+    return m_caseBlind ? !m_holders.contains(platform::folderKey(name, true))
+                       : !m_holders.contains(name);
 }
 
 RunPlan RunPlan::make(const JobState& state, bool nameBeforeNumber,
@@ -268,7 +273,9 @@ void RunPlan::makeThroughTemporaries(const std::vector<std::string>& entries,
 {
     const auto n = static_cast<int32_t>(entries.size());
     const bool caseBlind = folders.caseBlind();
-    std::vector<std::string> keys(entries.size());
+    // Names are looked up as they are unless the folder is blind to case.
+    std::vector<std::string> lowered(caseBlind ? entries.size() : 0);
+    std::vector<std::string_view> keys(entries.size());
     // Each entry's holder: the entry whose file has its new name (or none).
     std::vector<int32_t> holder(entries.size(), PlanFolders::kNobody);
     // 0 undecided, 1 done, 2 fails.
@@ -285,7 +292,12 @@ void RunPlan::makeThroughTemporaries(const std::vector<std::string>& entries,
             fate[static_cast<size_t>(i)] = 2;
             continue;
         }
-        keys[static_cast<size_t>(i)] = platform::folderKey(entry.target, caseBlind);
+        if (caseBlind) {
+            lowered[static_cast<size_t>(i)] = platform::folderKey(entry.target, true);
+            keys[static_cast<size_t>(i)] = lowered[static_cast<size_t>(i)];
+        } else {
+            keys[static_cast<size_t>(i)] = entry.target;
+        }
         holder[static_cast<size_t>(i)] = folders.holderOf(keys[static_cast<size_t>(i)]);
         if (holder[static_cast<size_t>(i)] == PlanFolders::kOutside) {
             entry.outcome = PlanOutcome::TakenOutside;
