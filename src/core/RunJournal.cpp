@@ -275,12 +275,12 @@ size_t folderLength(const std::string& path)
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// Whether path names the entry's temporary in the folder of its source.
-bool isTemporaryOf(const std::string& path, const std::string& source, int64_t run, int32_t entry)
+// The entry's temporary (temporaryName()) in the folder of its source, in
+// place of what text held.
+void temporaryOf(std::string& text, const std::string& source, int64_t run, int32_t entry)
 {
-    const size_t folder = folderLength(source);
-    return path.size() > folder && path.compare(0, folder, source, 0, folder) == 0
-        && path.compare(folder, std::string::npos, temporaryName(run, entry)) == 0;
+    text.assign(source, 0, folderLength(source));
+    appendTemporaryName(text, run, entry);
 }
 
 // Reads a step of either compact form.
@@ -693,7 +693,7 @@ int64_t RunJournal::beginRun(const PlannedRun& plan)
 
 int RunJournal::asPlanned(JournalOp::Kind kind, int32_t entry, const std::string& source,
                           const std::string& target, const platform::FileIdentity& identity,
-                          int64_t oldMtimeNs) const
+                          int64_t oldMtimeNs)
 {
     if (m_plan == nullptr || oldMtimeNs != 0 || kind < 0 || kind > 7 || entry < 0
         || static_cast<size_t>(entry) >= m_plan->steps.size())
@@ -704,9 +704,11 @@ int RunJournal::asPlanned(JournalOp::Kind kind, int32_t entry, const std::string
     if (source == step.source) {
         if (target == step.target)
             return Planned;
-        return isTemporaryOf(target, step.source, m_run, entry) ? ToTemporary : -1;
+        temporaryOf(m_temporary, step.source, m_run, entry);
+        return target == m_temporary ? ToTemporary : -1;
     }
-    if (!isTemporaryOf(source, step.source, m_run, entry))
+    temporaryOf(m_temporary, step.source, m_run, entry);
+    if (source != m_temporary)
         return -1;
     if (target == step.target)
         return FromTemporary;
@@ -946,10 +948,9 @@ std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft,
                     op.kind = kind;
                     op.entry = step.entry;
                     op.identity = step.sourceIdentity;
-                    const std::string temporary = what == Planned
-                        ? std::string()
-                        : step.source.substr(0, folderLength(step.source))
-                            + temporaryName(id, step.entry);
+                    std::string temporary;
+                    if (what != Planned)
+                        temporaryOf(temporary, step.source, id, step.entry);
                     op.source = what == Planned || what == ToTemporary ? step.source : temporary;
                     op.target = what == Planned || what == FromTemporary ? step.target
                         : what == ToTemporary                            ? temporary

@@ -151,7 +151,7 @@ private:
     // keeps), or -1 when it must be written in full.
     int asPlanned(JournalOp::Kind kind, int32_t entry, const std::string& source,
                   const std::string& target, const platform::FileIdentity& identity,
-                  int64_t oldMtimeNs) const;
+                  int64_t oldMtimeNs);
     bool instanceRunning(const std::string& token) const;
 
     std::string m_folder;
@@ -183,6 +183,7 @@ private:
     uint8_t m_rangeTag = 0;
     int32_t m_rangeNext = 0;
     uint32_t m_rangeCount = 0;
+    std::string m_temporary; // room for asPlanned()
     int64_t m_pendingUndoneRun = 0;
     std::string m_pendingUndone;
     std::unique_ptr<QSqlQuery> m_insertSteps;
