@@ -13,6 +13,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstring>
 #include <cstdlib>
@@ -125,11 +126,22 @@ enum PlanParts : uint8_t { SourceExists = 1, HasSourceIdentity = 2, SameDevice =
 
 enum StepParts : uint8_t { HasIdentity = 1, HasOldTime = 2, HasBirth = 4 };
 
-// The length of the start two texts share.
+// The length of the start two texts share, compared eight bytes at a time:
+// the paths of a run share their folder, the longest part of each.
 size_t sharedStart(const std::string& a, const std::string& b)
 {
     const size_t limit = std::min(a.size(), b.size());
     size_t shared = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; shared + 8 <= limit; shared += 8) {
+            uint64_t x = 0;
+            uint64_t y = 0;
+            std::memcpy(&x, a.data() + shared, 8);
+            std::memcpy(&y, b.data() + shared, 8);
+            if (x != y)
+                return shared + static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+        }
+    }
     while (shared < limit && a[shared] == b[shared])
         ++shared;
     return shared;
