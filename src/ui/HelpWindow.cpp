@@ -121,7 +121,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_browser->setOpenExternalLinks(false);
     m_browser->setSearchPaths({QStringLiteral(":/manual")});
     QFont font = m_browser->font();
-    font.setFamily(kJapaneseFont);
+    font.setFamily(drawnFamily(kJapaneseFont));
     font.setPixelSize(15);
     m_browser->setFont(font);
 

@@ -53,8 +53,7 @@ RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QStrin
       m_form(form),
       m_boxes(boxes),
       m_journal(std::make_unique<core::RunJournal>(journalPath)),
-      m_progress(new ProgressDisplay(&form)),
-      m_results(new ResultsWindow(&form))
+      m_progress(new ProgressDisplay(&form))
 {
     m_recorder.setJournal(m_journal.get());
     m_recorder.setProgress(m_progress);
@@ -73,9 +72,6 @@ RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QStrin
         m_form.runHandler([this] { undoClick(); });
     });
     connect(m_resultsAction, &QAction::triggered, this, [this] { resultsClick(); });
-    connect(m_results, &ResultsWindow::selectRestClicked, this, [this] {
-        m_form.runHandler([this] { selectRest(); });
-    });
     m_form.installEventFilter(this);
     // A run that a kill or a crash cut short is settled with the disk first,
     // so undo covers exactly what it did; the user hears of it once the
@@ -105,7 +101,7 @@ void RunSupport::tellOfInterruptedRun(const core::ReconciledRun& run)
         report.failed = report.total;
         report.problems = run.unclear;
         m_lastReport = report;
-        m_results->showReport(report);
+        results().showReport(report);
     }
     m_boxes.MessageDlg(text, platform::MsgKind::Information, platform::MsgButtons::Ok, 0);
 }
@@ -174,7 +170,19 @@ void RunSupport::selectRest()
     m_form.setFirstLine(core::Field::NamePart, rest.namePart);
     m_form.setFirstLine(core::Field::Extension, rest.extPart);
     m_form.setFirstLine(core::Field::StartValue, std::to_string(rest.startValue));
-    m_results->hide();
+    if (m_results != nullptr)
+        m_results->hide();
+}
+
+ResultsWindow& RunSupport::results()
+{
+    if (m_results == nullptr) {
+        m_results = new ResultsWindow(&m_form);
+        connect(m_results, &ResultsWindow::selectRestClicked, this, [this] {
+            m_form.runHandler([this] { selectRest(); });
+        });
+    }
+    return *m_results;
 }
 
 void RunSupport::planClick()
@@ -201,7 +209,7 @@ void RunSupport::followPlan()
 
 void RunSupport::resultsClick()
 {
-    m_results->showReport(m_lastReport, m_lastMoment);
+    results().showReport(m_lastReport, m_lastMoment);
     m_results->show();
     m_results->raise();
 }
@@ -219,7 +227,7 @@ void RunSupport::runFinished(const core::RunReport& report)
     // The run changed the folders.
     if (m_plan != nullptr)
         m_plan->forgetFolders();
-    if (m_results->isVisible())
+    if (m_results != nullptr && m_results->isVisible())
         m_results->showReport(report, m_lastMoment);
     refreshUndo();
     if (!m_journal->available() && !m_journalWarned) {

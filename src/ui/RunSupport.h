@@ -48,7 +48,8 @@ public:
     QAction* resultsAction() const { return m_resultsAction; }
     QLabel* resultLine() const { return m_resultLine; }
     ProgressDisplay& progress() { return *m_progress; }
-    ResultsWindow& results() { return *m_results; }
+    // Made at its first use: a run's report is what first fills it.
+    ResultsWindow& results();
     core::RunJournal& journal() { return *m_journal; }
     const core::RunReport& lastReport() const { return m_lastReport; }
 
@@ -66,7 +67,7 @@ private:
     std::unique_ptr<core::RunJournal> m_journal;
     core::RunRecorder m_recorder;
     ProgressDisplay* m_progress;
-    ResultsWindow* m_results;
+    ResultsWindow* m_results = nullptr;
     PlanWindow* m_plan = nullptr;
     QAction* m_planAction = nullptr;
     QLabel* m_resultLine;

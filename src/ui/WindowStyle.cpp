@@ -2,24 +2,43 @@
 
 #include <QWidget>
 
+#include <span>
 #include <utility>
 
 namespace tarnvell::ui {
 
-void installFontSubstitutions()
+namespace {
+
+// fontconfig would otherwise pick a Latin face for the Japanese font name, and
+// wider faces than the designed ones for the two Windows fonts of the about
+// labels; these keep the widths the layout was drawn for.
+std::span<const std::pair<QString, QString>> substitutions()
 {
-    // fontconfig would otherwise pick a Latin face for the Japanese font name, and
-    // wider faces than the designed ones for the two Windows fonts of the about
-    // labels; these keep the widths the layout was drawn for.
-    const std::pair<QString, QString> substitutions[] = {
+    static const std::pair<QString, QString> table[] = {
         {kJapaneseFont, QStringLiteral("IPAPGothic")},
         {QStringLiteral("Courier"), QStringLiteral("Nimbus Mono PS")},
         {QStringLiteral("MS Serif"), QStringLiteral("Nimbus Roman")},
     };
-    for (const auto& [name, substitute] : substitutions) {
+    return table;
+}
+
+} // namespace
+
+void installFontSubstitutions()
+{
+    for (const auto& [name, substitute] : substitutions()) {
         if (!QFont::substitutes(name).contains(substitute, Qt::CaseInsensitive))
             QFont::insertSubstitution(name, substitute);
     }
+}
+
+QString drawnFamily(const QString& family)
+{
+    for (const auto& [name, substitute] : substitutions()) {
+        if (name.compare(family, Qt::CaseInsensitive) == 0)
+            return substitute;
+    }
+    return family;
 }
 
 void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)

@@ -32,10 +32,18 @@ inline const QColor kPanelGrey(224, 224, 224);
 inline const QColor kRed(255, 0, 0);
 inline const QColor kBlue(0, 0, 255);
 
-// A font by its character height in pixels, as the layouts give them.
+// The face a font name is drawn with: the substitute installFontSubstitutions
+// registers for it, or the name itself.
+QString drawnFamily(const QString& family);
+
+// A font by its character height in pixels, as the layouts give them. It names
+// the face drawn, not the font's own name: for a name that is no installed
+// face, Qt would first search every installed font for each writing system the
+// text uses before taking the substitute, which made up a good part of the
+// start.
 inline QFont pixelFont(int pixels, bool bold, const QString& family = kJapaneseFont)
 {
-    QFont font(family);
+    QFont font(drawnFamily(family));
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QApplication>
+#include <QFontInfo>
 #include <QTest>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -202,8 +203,13 @@ TEST_F(LayoutTest, LayoutFlagsOfTheFieldsAndTheRangesOfTheSpinners)
     EXPECT_EQ(form->ClientArea->palette().color(QPalette::Window), QColor(0, 128, 128));
     EXPECT_EQ(form->font().pixelSize(), 18);
     EXPECT_FALSE(form->font().bold());
-    EXPECT_EQ(form->font().family(), "ＭＳ Ｐゴシック");
+    // The window's Japanese font is drawn in its substitute, which the font
+    // names directly.
     EXPECT_TRUE(QFont::substitutes("ＭＳ Ｐゴシック").contains("IPAPGothic", Qt::CaseInsensitive));
+    EXPECT_EQ(form->font().family(), "IPAPGothic");
+    EXPECT_EQ(QFontInfo(form->font()).family(), "IPAPGothic");
+    EXPECT_TRUE(QFontInfo(form->Label14->font()).family().startsWith("Nimbus Mono PS"));
+    EXPECT_TRUE(QFontInfo(form->Label15->font()).family().startsWith("Nimbus Roman"));
 
     QStringList items;
     for (int i = 0; i < form->RadioGroup1->count(); ++i)
