@@ -22,7 +22,7 @@
 //   bench_run [rename|move|copy|window-rename-10k|window-rename-100k|journal|copyjournal|undo|slow ...]
 //   (default: all but slow)
 //
-//   bench_run [program-rename-10k|program-renumber-10k|plan]
+//   bench_run [program-rename-10k|program-renumber-10k|plan|journal-cost]
 //
 // "program-rename-10k" renames 10,000 files through the windows as the program
 // makes them (ProgramWindows) against a bare renameat2 loop in one opened
@@ -33,7 +33,8 @@
 // the plan then takes the sources' identities from them;
 // "program-renumber-10k" renumbers 10,000 files in place through temporary
 // names the same way, against the bare loop of one rename each;
-// "plan" times the journal's one transaction for a plan of 100,000 entries.
+// "plan" times the journal's one transaction for a plan of 100,000 entries;
+// "journal-cost" the journal's own CPU time for a run of 10,000 renames.
 //
 //   bench_run [copy-temp|copy-small|move-xfs|sparse ...]
 //
@@ -539,6 +540,60 @@ void benchPlanTransaction(const std::string& base, int rounds)
                 seconds[seconds.size() / 2] <= 0.150 ? "ok" : "OVER", load[0]);
 }
 
+// The journal's own work for a run of 10,000 renames as the program does it,
+// without the files: the plan written ahead (the run before forgotten), a
+// mark for each step as planned, committed in four groups (a run of quick
+// renames commits every 50 ms), and the end. CPU time of each part, medians
+// of the runs, one journal for all of them as the program keeps one.
+void benchJournalCost(const std::string& base, int rounds)
+{
+    tarnvell::core::PlannedRun plan;
+    plan.mode = 1;
+    plan.sourceFolder = base + "photos/";
+    const int files = 10000;
+    plan.steps.resize(files);
+    for (int i = 0; i < files; ++i) {
+        auto& step = plan.steps[static_cast<size_t>(i)];
+        step.entry = i;
+        char name[40];
+        std::snprintf(name, sizeof name, "src%05d.dat", i);
+        step.source = plan.sourceFolder + name;
+        step.target = plan.sourceFolder + targetName(static_cast<size_t>(i));
+        // Files written one after another: close inode numbers and times.
+        const int64_t written = 1700000000000000000 + int64_t{i} * 23417;
+        step.sourceIdentity = {true, 2049, 1000000u + static_cast<uint64_t>(i), 100, written,
+                               written - 1200};
+    }
+    tarnvell::core::RunJournal journal(QString::fromStdString(base + "cost-state/journal.sqlite"));
+    journal.setCommitInterval(1 << 30);
+    std::vector<double> begin;
+    std::vector<double> marks;
+    std::vector<double> end;
+    for (int run = 0; run < rounds * 4; ++run) {
+        double start = processSeconds();
+        if (journal.beginRun(plan) == 0) {
+            std::fprintf(stderr, "plan not written\n");
+            std::exit(1);
+        }
+        begin.push_back(processSeconds() - start);
+        start = processSeconds();
+        for (const auto& step : plan.steps) {
+            journal.record(tarnvell::core::JournalOp::Rename, step.entry, step.source, step.target,
+                           step.sourceIdentity);
+            if (step.entry % 2500 == 2499 && step.entry + 1 < files)
+                journal.flush();
+        }
+        marks.push_back(processSeconds() - start);
+        start = processSeconds();
+        journal.endRun();
+        end.push_back(processSeconds() - start);
+    }
+    std::printf("%-34s begin %6.2f ms   marks %6.2f ms   end %6.2f ms (CPU, medians)\n",
+                "journal of 10,000 renames", medianOf(begin) * 1000, medianOf(marks) * 1000,
+                medianOf(end) * 1000);
+    printLoadAverage();
+}
+
 // The window rename against the bare renameat2 loop, best of the rounds, on fresh
 // files each time, the two taking turns to go first.
 void benchWindowRename(const std::string& base, int files, int rounds)
@@ -895,6 +950,8 @@ int main(int argc, char** argv)
         benchProgramWindowsRenumber(base, 10000, kRounds);
     if (wants(argc, argv, "plan", false))
         benchPlanTransaction(base, kRounds);
+    if (wants(argc, argv, "journal-cost", false))
+        benchJournalCost(base, kRounds);
     benchFollowedRuns(argc, argv, base, kRounds);
     if (wants(argc, argv, "slow", false))
         benchSlowDiskGaps(base);

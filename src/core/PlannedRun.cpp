@@ -5,6 +5,7 @@
 #include "core/WorkingList.h"
 #include "platform/FileOps.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -78,15 +79,25 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan
     return plan;
 }
 
+void appendTemporaryName(std::string& out, int64_t run, int32_t entry, int attempt)
+{
+    char digits[24];
+    out += "tarnvell-";
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, run).ptr);
+    out += '-';
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, entry).ptr);
+    if (attempt > 0) {
+        out += '-';
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, attempt).ptr);
+    }
+    out += ".tmp";
+}
+
 std::string temporaryName(int64_t run, int32_t entry, int attempt)
 {
-    char name[80];
-    if (attempt > 0)
-        std::snprintf(name, sizeof name, "tarnvell-%lld-%d-%d.tmp", static_cast<long long>(run),
-                      static_cast<int>(entry), attempt);
-    else
-        std::snprintf(name, sizeof name, "tarnvell-%lld-%d.tmp", static_cast<long long>(run),
-                      static_cast<int>(entry));
+    std::string name;
+    name.reserve(48);
+    appendTemporaryName(name, run, entry, attempt);
     return name;
 }
 

@@ -13,6 +13,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstring>
 #include <cstdlib>
@@ -49,6 +50,39 @@ public:
         }
         return value;
     }
+    uint8_t peek() const
+    {
+        return m_pos < m_data.size() ? static_cast<uint8_t>(m_data[m_pos]) : 0;
+    }
+    uint64_t getVarint()
+    {
+        uint64_t value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (m_pos >= m_data.size())
+                break;
+            const auto byte = static_cast<uint8_t>(m_data[m_pos++]);
+            value |= uint64_t{byte & 0x7fu} << shift;
+            if ((byte & 0x80u) == 0)
+                return value;
+        }
+        m_ok = false;
+        return 0;
+    }
+    int64_t getSigned()
+    {
+        const uint64_t value = getVarint();
+        return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1);
+    }
+    // Appends the next size bytes to text.
+    void appendTo(std::string& text, uint64_t size)
+    {
+        if (!m_ok || size > static_cast<uint64_t>(m_data.size() - m_pos)) {
+            m_ok = false;
+            return;
+        }
+        text.append(m_data.constData() + m_pos, static_cast<size_t>(size));
+        m_pos += static_cast<qsizetype>(size);
+    }
     std::string getText()
     {
         const auto size = static_cast<qsizetype>(get<uint32_t>());
@@ -72,16 +106,42 @@ private:
 // of the first form start with a step's kind (1 to 5).
 constexpr uint8_t kCompactSteps = 0xC2;
 constexpr uint8_t kEntrySteps = 0xC3;
-// A plan starts with this byte.
+// Groups of the form that keeps, of a step that went as the plan says, only
+// its kind and entry: a run of such steps of consecutive entries is one range
+// record (kPlannedRange | what it did << 3 | kind, first entry, count); any
+// other step is written in full as in kEntrySteps, starting with its kind.
+constexpr uint8_t kPlannedSteps = 0xC4;
+constexpr uint8_t kPlannedRange = 0x80;
+// What a step that went as planned did: the planned step itself, or one half
+// of it through the entry's temporary name (temporaryName() of the run and
+// the entry, in the folder of its source), or back from there to its source.
+enum AsPlanned : uint8_t { Planned = 0, ToTemporary = 1, FromTemporary = 2, BackFromTemporary = 3 };
+// A plan starts with this byte; the later form, 0xD2, is followed by the
+// number of entries and keeps each field as its difference from the entry
+// before.
 constexpr uint8_t kPlanSteps = 0xD1;
+constexpr uint8_t kDeltaPlanSteps = 0xD2;
+
+enum PlanParts : uint8_t { SourceExists = 1, HasSourceIdentity = 2, SameDevice = 4 };
 
 enum StepParts : uint8_t { HasIdentity = 1, HasOldTime = 2, HasBirth = 4 };
 
-// The length of the start two texts share.
+// The length of the start two texts share, compared eight bytes at a time:
+// the paths of a run share their folder, the longest part of each.
 size_t sharedStart(const std::string& a, const std::string& b)
 {
     const size_t limit = std::min(a.size(), b.size());
     size_t shared = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; shared + 8 <= limit; shared += 8) {
+            uint64_t x = 0;
+            uint64_t y = 0;
+            std::memcpy(&x, a.data() + shared, 8);
+            std::memcpy(&y, b.data() + shared, 8);
+            if (x != y)
+                return shared + static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+        }
+    }
     while (shared < limit && a[shared] == b[shared])
         ++shared;
     return shared;
@@ -93,6 +153,43 @@ void putAfter(std::string& out, const std::string& earlier, const std::string& t
     const size_t shared = sharedStart(earlier, text);
     put(out, static_cast<uint32_t>(shared));
     put(out, static_cast<uint32_t>(text.size() - shared));
+    out.append(text, shared);
+}
+
+void putVarint(std::string& out, uint64_t value)
+{
+    char buffer[10];
+    int size = 0;
+    while (value >= 0x80) {
+        buffer[size++] = static_cast<char>(value | 0x80);
+        value >>= 7;
+    }
+    buffer[size++] = static_cast<char>(value);
+    out.append(buffer, static_cast<size_t>(size));
+}
+
+void putSigned(std::string& out, int64_t value)
+{
+    putVarint(out, (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
+}
+
+// The difference of two numbers, wrapping as unsigned numbers do (so never
+// undefined), and its inverse.
+template <class T> int64_t difference(T value, T earlier)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(earlier));
+}
+template <class T> T plus(T earlier, int64_t difference)
+{
+    return static_cast<T>(static_cast<uint64_t>(earlier) + static_cast<uint64_t>(difference));
+}
+
+// putAfter() in variable-length numbers.
+void putVarintAfter(std::string& out, const std::string& earlier, const std::string& text)
+{
+    const size_t shared = sharedStart(earlier, text);
+    putVarint(out, shared);
+    putVarint(out, text.size() - shared);
     out.append(text, shared);
 }
 
@@ -162,6 +259,42 @@ bool getAfter(Reader& reader, const std::string& earlier, std::string& text)
     return true;
 }
 
+// Reads what putVarintAfter() wrote; false when it cannot be so.
+bool getVarintAfter(Reader& reader, const std::string& earlier, std::string& text)
+{
+    const uint64_t shared = reader.getVarint();
+    const uint64_t rest = reader.getVarint();
+    if (!reader.ok() || shared > earlier.size()) {
+        reader.fail();
+        return false;
+    }
+    text.reserve(static_cast<size_t>(shared + std::min<uint64_t>(rest, 4096)));
+    text.assign(earlier, 0, static_cast<size_t>(shared));
+    reader.appendTo(text, rest);
+    return reader.ok();
+}
+
+bool sameIdentity(const platform::FileIdentity& a, const platform::FileIdentity& b)
+{
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size
+        && a.mtimeNs == b.mtimeNs && a.birthNs == b.birthNs;
+}
+
+// The length of the folder part of a path, its last slash included.
+size_t folderLength(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The entry's temporary (temporaryName()) in the folder of its source, in
+// place of what text held.
+void temporaryOf(std::string& text, const std::string& source, int64_t run, int32_t entry)
+{
+    text.assign(source, 0, folderLength(source));
+    appendTemporaryName(text, run, entry);
+}
+
 // Reads a step of either compact form.
 void readCompactStep(Reader& reader, const std::string& previousSource, JournalOp& op,
                      bool withEntry)
@@ -178,20 +311,46 @@ void readCompactStep(Reader& reader, const std::string& previousSource, JournalO
         op.oldMtimeNs = reader.get<int64_t>();
 }
 
+// Entries follow one another, the files of a folder share its device and
+// mostly have close inode numbers and times, and the targets of a run share
+// their folder and most of their names: each field is kept as its difference
+// from the entry before, in variable-length numbers (a third of the bytes of
+// the earlier form, which the plan's one durable commit writes and a later
+// run's start frees again).
 std::string encodePlan(const PlannedRun& plan)
 {
     std::string out;
-    out.reserve(plan.steps.size() * 72 + 1);
-    put(out, kPlanSteps);
-    const std::string* previous = nullptr;
+    out.reserve(plan.steps.size() * 48 + 16);
+    put(out, kDeltaPlanSteps);
+    putVarint(out, plan.steps.size());
     static const std::string none;
+    const std::string* previousSource = &none;
+    const std::string* previousTarget = &none;
+    int32_t previousEntry = -1;
+    platform::FileIdentity previous;
     for (const PlannedStep& step : plan.steps) {
+        const platform::FileIdentity& identity = step.sourceIdentity;
+        const bool hasIdentity = anyIdentity(identity) || identity.birthNs != 0;
+        const bool sameDevice = identity.device == previous.device;
         put(out, step.marks);
-        put(out, step.entry);
-        putAfter(out, previous != nullptr ? *previous : none, step.source);
-        putAfter(out, step.source, step.target);
-        putIdentity(out, step.sourceIdentity, true);
-        previous = &step.source;
+        put(out, static_cast<uint8_t>((identity.exists ? SourceExists : 0)
+                                      | (hasIdentity ? HasSourceIdentity : 0)
+                                      | (sameDevice ? SameDevice : 0)));
+        putSigned(out, difference(step.entry, previousEntry) - 1);
+        putVarintAfter(out, *previousSource, step.source);
+        putVarintAfter(out, *previousTarget, step.target);
+        if (hasIdentity) {
+            if (!sameDevice)
+                putVarint(out, identity.device);
+            putSigned(out, difference(identity.inode, previous.inode));
+            putSigned(out, identity.size);
+            putSigned(out, difference(identity.mtimeNs, previous.mtimeNs));
+            putSigned(out, difference(identity.birthNs, previous.birthNs));
+            previous = identity;
+        }
+        previousEntry = step.entry;
+        previousSource = &step.source;
+        previousTarget = &step.target;
     }
     return out;
 }
@@ -200,19 +359,49 @@ std::vector<PlannedStep> decodePlan(const QByteArray& data)
 {
     std::vector<PlannedStep> steps;
     Reader reader(data);
-    if (reader.get<uint8_t>() != kPlanSteps)
+    const uint8_t form = reader.get<uint8_t>();
+    if (form != kPlanSteps && form != kDeltaPlanSteps)
         return steps;
-    std::string previous;
+    if (form == kDeltaPlanSteps) {
+        // Each entry takes a few bytes at least: a damaged count reserves no more.
+        const uint64_t count = reader.getVarint();
+        steps.reserve(static_cast<size_t>(std::min<uint64_t>(count, data.size() / 4)));
+    }
+    std::string previousSource;
+    std::string previousTarget;
+    int32_t previousEntry = -1;
+    platform::FileIdentity previous;
     while (!reader.atEnd()) {
         PlannedStep step;
         step.marks = reader.get<uint8_t>();
-        step.entry = reader.get<int32_t>();
-        if (!getAfter(reader, previous, step.source) || !getAfter(reader, step.source, step.target))
-            break;
-        getIdentity(reader, step.sourceIdentity, true);
+        if (form == kPlanSteps) {
+            step.entry = reader.get<int32_t>();
+            if (!getAfter(reader, previousSource, step.source)
+                || !getAfter(reader, step.source, step.target))
+                break;
+            getIdentity(reader, step.sourceIdentity, true);
+        } else {
+            const auto parts = reader.get<uint8_t>();
+            step.entry = plus(previousEntry, reader.getSigned() + 1);
+            if (!getVarintAfter(reader, previousSource, step.source)
+                || !getVarintAfter(reader, previousTarget, step.target))
+                break;
+            if (parts & HasSourceIdentity) {
+                platform::FileIdentity& identity = step.sourceIdentity;
+                identity.exists = (parts & SourceExists) != 0;
+                identity.device = (parts & SameDevice) ? previous.device : reader.getVarint();
+                identity.inode = plus(previous.inode, reader.getSigned());
+                identity.size = reader.getSigned();
+                identity.mtimeNs = plus(previous.mtimeNs, reader.getSigned());
+                identity.birthNs = plus(previous.birthNs, reader.getSigned());
+                previous = identity;
+            }
+        }
         if (!reader.ok())
             break;
-        previous = step.source;
+        previousEntry = step.entry;
+        previousSource = step.source;
+        previousTarget = step.target;
         steps.push_back(std::move(step));
     }
     return steps;
@@ -262,10 +451,10 @@ RunJournal::RunJournal(const QString& path)
     }
     m_available = true;
     // A damaged file fails at the first statement that reads it.
-    // Large pages for a new file: a group of steps is one blob over many pages,
-    // and each page is a frame of its own in the write-ahead log.
-    if (!exec(QStringLiteral("PRAGMA page_size=65536"))
-        || !exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+    // A new file has SQLite's small pages: each commit writes every page it
+    // changed to the write-ahead log, and the marks of a quick run are a few
+    // bytes a group (journals from before keep the large pages they have).
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"))
         || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         || !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS runs(id INTEGER PRIMARY KEY, "
                                 "mode INTEGER NOT NULL, ended INTEGER NOT NULL DEFAULT 0)"))
@@ -500,6 +689,7 @@ int64_t RunJournal::beginRun(const PlannedRun& plan)
     if (!exec(QStringLiteral("COMMIT")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
         return 0;
     m_run = id;
+    m_plan = &plan;
     m_nextSeq = 0;
     m_ownRun = id;
     m_ownMode = plan.mode;
@@ -513,23 +703,67 @@ int64_t RunJournal::beginRun(const PlannedRun& plan)
     return id;
 }
 
+int RunJournal::asPlanned(JournalOp::Kind kind, int32_t entry, const std::string& source,
+                          const std::string& target, const platform::FileIdentity& identity,
+                          int64_t oldMtimeNs)
+{
+    if (m_plan == nullptr || oldMtimeNs != 0 || kind < 0 || kind > 7 || entry < 0
+        || static_cast<size_t>(entry) >= m_plan->steps.size())
+        return -1;
+    const PlannedStep& step = m_plan->steps[static_cast<size_t>(entry)];
+    if (step.entry != entry || !sameIdentity(identity, step.sourceIdentity))
+        return -1;
+    if (source == step.source) {
+        if (target == step.target)
+            return Planned;
+        temporaryOf(m_temporary, step.source, m_run, entry);
+        return target == m_temporary ? ToTemporary : -1;
+    }
+    temporaryOf(m_temporary, step.source, m_run, entry);
+    if (source != m_temporary)
+        return -1;
+    if (target == step.target)
+        return FromTemporary;
+    return target == step.source ? BackFromTemporary : -1;
+}
+
 void RunJournal::record(JournalOp::Kind kind, int32_t entry, const std::string& source,
                         const std::string& target, const platform::FileIdentity& identity,
                         int64_t oldMtimeNs)
 {
     if (m_run == 0 || !m_available)
         return;
-    if (m_pendingSteps.empty())
-        m_pendingFirst = m_nextSeq;
-    ++m_nextSeq;
-    ++m_ownSteps;
     std::string& out = m_pendingSteps;
     if (out.empty()) {
-        put(out, kEntrySteps);
+        m_pendingFirst = m_nextSeq;
+        put(out, kPlannedSteps);
         m_previousSource.clear();
+        m_rangeAt = std::string::npos;
     }
-    writeEntryStep(out, m_previousSource, kind, entry, source, target, identity, oldMtimeNs);
-    m_previousSource = source;
+    ++m_nextSeq;
+    ++m_ownSteps;
+    const int planned = asPlanned(kind, entry, source, target, identity, oldMtimeNs);
+    if (planned >= 0) {
+        const auto tag = static_cast<uint8_t>(kPlannedRange | planned << 3 | kind);
+        if (m_rangeAt != std::string::npos && tag == m_rangeTag && entry == m_rangeNext) {
+            ++m_rangeNext;
+            ++m_rangeCount;
+            std::memcpy(out.data() + m_rangeAt + 1 + sizeof(int32_t), &m_rangeCount,
+                        sizeof m_rangeCount);
+        } else {
+            m_rangeAt = out.size();
+            m_rangeTag = tag;
+            m_rangeNext = entry + 1;
+            m_rangeCount = 1;
+            put(out, tag);
+            put(out, entry);
+            put(out, m_rangeCount);
+        }
+    } else {
+        m_rangeAt = std::string::npos;
+        writeEntryStep(out, m_previousSource, kind, entry, source, target, identity, oldMtimeNs);
+        m_previousSource = source;
+    }
     commitIfDue();
 }
 
@@ -545,6 +779,7 @@ void RunJournal::endRun()
         check(query, query.exec());
     }
     m_run = 0;
+    m_plan = nullptr;
 }
 
 std::optional<JournalRun> RunJournal::lastRun()
@@ -608,7 +843,20 @@ std::optional<RunJournal::Glance> RunJournal::glance()
     return Glance{run->mode, !run->ops.empty()};
 }
 
-std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft)
+std::vector<PlannedStep> RunJournal::readPlan(int64_t id)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!check(query, query.prepare(QStringLiteral("SELECT data FROM plans WHERE run = ?"))))
+        return {};
+    query.addBindValue(static_cast<qlonglong>(id));
+    if (!check(query, query.exec()) || !query.next())
+        return {};
+    return decodePlan(query.value(0).toByteArray());
+}
+
+std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft,
+                                              const std::vector<PlannedStep>* plan)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
@@ -658,20 +906,77 @@ std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft)
     if (!check(steps, steps.exec()))
         return std::nullopt;
     std::vector<int32_t> movedEntries;
+    auto taken = [&](int64_t seq) {
+        return seq >= 0 && static_cast<size_t>(seq) < undone.size()
+            && undone[static_cast<size_t>(seq)];
+    };
+    auto add = [&](JournalOp& op) {
+        if (op.kind == JournalOp::Move && op.entry >= 0)
+            movedEntries.push_back(op.entry);
+        if (!taken(op.seq))
+            run.ops.push_back(std::move(op));
+    };
+    // Read when a step marked as planned is wanted (not for steps taken back).
+    std::vector<PlannedStep> readPlan;
+    const std::vector<PlannedStep>* planned = plan;
     while (steps.next()) {
         int64_t seq = steps.value(0).toLongLong();
         const QByteArray data = steps.value(1).toByteArray();
         Reader reader(data);
         const uint8_t form = data.isEmpty() ? 0 : static_cast<uint8_t>(data.front());
-        const bool compact = form == kCompactSteps || form == kEntrySteps;
+        const bool compact = form == kCompactSteps || form == kEntrySteps || form == kPlannedSteps;
         if (compact)
             reader.get<uint8_t>();
         std::string previousSource;
         while (!reader.atEnd()) {
+            if (form == kPlannedSteps && (reader.peek() & kPlannedRange) != 0) {
+                const auto tag = reader.get<uint8_t>();
+                const auto first = reader.get<int32_t>();
+                const auto count = reader.get<uint32_t>();
+                const auto kind = static_cast<JournalOp::Kind>(tag & 7);
+                const int what = (tag >> 3) & 0xf;
+                if (!reader.ok() || what > BackFromTemporary) {
+                    reader.fail();
+                    break;
+                }
+                for (uint32_t i = 0; i < count; ++i, ++seq) {
+                    const int64_t entry = int64_t{first} + i;
+                    if (kind == JournalOp::Move)
+                        movedEntries.push_back(static_cast<int32_t>(entry));
+                    if (taken(seq))
+                        continue;
+                    if (planned == nullptr) {
+                        readPlan = this->readPlan(id);
+                        planned = &readPlan;
+                    }
+                    if (entry < 0 || static_cast<uint64_t>(entry) >= planned->size()
+                        || (*planned)[static_cast<size_t>(entry)].entry != entry) {
+                        reader.fail();
+                        break;
+                    }
+                    const PlannedStep& step = (*planned)[static_cast<size_t>(entry)];
+                    JournalOp op;
+                    op.seq = seq;
+                    op.kind = kind;
+                    op.entry = step.entry;
+                    op.identity = step.sourceIdentity;
+                    std::string temporary;
+                    if (what != Planned)
+                        temporaryOf(temporary, step.source, id, step.entry);
+                    op.source = what == Planned || what == ToTemporary ? step.source : temporary;
+                    op.target = what == Planned || what == FromTemporary ? step.target
+                        : what == ToTemporary                            ? temporary
+                                                                         : step.source;
+                    run.ops.push_back(std::move(op));
+                }
+                if (!reader.ok())
+                    break;
+                continue;
+            }
             JournalOp op;
             op.seq = seq++;
             if (compact) {
-                readCompactStep(reader, previousSource, op, form == kEntrySteps);
+                readCompactStep(reader, previousSource, op, form != kCompactSteps);
                 previousSource = op.source;
             } else {
                 op.kind = static_cast<JournalOp::Kind>(reader.get<int32_t>());
@@ -682,12 +987,7 @@ std::optional<JournalRun> RunJournal::readRun(int64_t id, bool onlyLeft)
             }
             if (!reader.ok())
                 break;
-            if (op.kind == JournalOp::Move && op.entry >= 0)
-                movedEntries.push_back(op.entry);
-            const bool taken = op.seq >= 0 && static_cast<size_t>(op.seq) < undone.size()
-                && undone[static_cast<size_t>(op.seq)];
-            if (!taken)
-                run.ops.push_back(std::move(op));
+            add(op);
         }
     }
     // A copy placed by a move whose source then went is that move's.
@@ -764,7 +1064,7 @@ std::vector<InterruptedRun> RunJournal::takeInterruptedRuns()
         run.startedMs = query.value(2).toLongLong();
         run.folder = query.value(3).toByteArray().toStdString();
         run.plan = decodePlan(query.value(4).toByteArray());
-        if (std::optional<JournalRun> marked = readRun(id, false)) {
+        if (std::optional<JournalRun> marked = readRun(id, false, &run.plan)) {
             run.marked = std::move(marked->ops);
             std::reverse(run.marked.begin(), run.marked.end());
         }

@@ -1,6 +1,7 @@
 // Runs followed by the recorder: counts and reasons, the journal, stopping half
 // way, and undo of the last run, all on real files.
 #include "core/BatchRun.h"
+#include "core/Reconcile.h"
 #include "core/RunJournal.h"
 #include "core/RunRecorder.h"
 #include "core/Undo.h"
@@ -882,6 +883,332 @@ TEST_F(Journal, AJournalOthersMayWriteIsRefused)
     // Made private again, it is read again.
     openJournal();
     EXPECT_EQ(undoState(*journal), UndoState::Available);
+}
+
+// The forms of the journal before steps as planned were kept by their entry
+// alone: every step with its entry, source, target and identity, and the plan
+// with every field in full. Texts are written whole (nothing shared with the
+// text before), which those forms allow.
+class EarlierForms {
+public:
+    static std::string plan(const std::vector<tarnvell::core::PlannedStep>& steps)
+    {
+        EarlierForms out;
+        out.put(uint8_t{0xD1});
+        for (const auto& step : steps) {
+            out.put(step.marks);
+            out.put(step.entry);
+            out.text(step.source);
+            out.text(step.target);
+            out.identity(step.sourceIdentity);
+            out.put(step.sourceIdentity.birthNs);
+        }
+        return out.m_data;
+    }
+    // Steps with their entries (each a rename with its identity).
+    static std::string steps(const std::vector<tarnvell::core::PlannedStep>& steps)
+    {
+        EarlierForms out;
+        out.put(uint8_t{0xC3});
+        for (const auto& step : steps) {
+            out.put(uint8_t{1});     // rename
+            out.put(uint8_t{1 | 4}); // with identity and birth time
+            out.put(step.entry);
+            out.text(step.source);
+            out.text(step.target);
+            out.identity(step.sourceIdentity);
+            out.put(step.sourceIdentity.birthNs);
+        }
+        return out.m_data;
+    }
+
+private:
+    template <class T> void put(T value)
+    {
+        m_data.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void text(const std::string& text)
+    {
+        put(uint32_t{0});
+        put(static_cast<uint32_t>(text.size()));
+        m_data += text;
+    }
+    void identity(const tarnvell::platform::FileIdentity& identity)
+    {
+        put(static_cast<uint8_t>(identity.exists));
+        put(identity.device);
+        put(identity.inode);
+        put(identity.size);
+        put(identity.mtimeNs);
+    }
+    std::string m_data;
+};
+
+// A journal left by the version before, holding a run of three renames (the
+// third never reached): ended with both renames marked, or killed with the
+// mark of the second lost. An update still takes it back.
+TEST_F(Journal, AJournalOfTheFormBeforeMarksAsPlannedStillUndoesAndReconciles)
+{
+    for (const bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "ended" : "killed");
+        TempFolder folder;
+        std::vector<tarnvell::core::PlannedStep> plan;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = std::string(1, static_cast<char>('a' + i)) + ".txt";
+            tarnvell::core::PlannedStep step;
+            step.entry = i;
+            step.source = folder.write(name, "contents of " + name);
+            step.target = folder.path("p000" + std::to_string(i) + ".txt");
+            step.sourceIdentity = tarnvell::platform::identifyFile(step.source);
+            plan.push_back(step);
+        }
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(::rename(plan[i].source.c_str(), plan[i].target.c_str()), 0);
+        const std::vector<tarnvell::core::PlannedStep> marked(plan.begin(),
+                                                               plan.begin() + (ended ? 2 : 1));
+        recorder.setJournal(nullptr);
+        journal.reset();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "earlier");
+            db.setDatabaseName(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            for (const char* table : {"runs", "plans", "steps", "undone"})
+                ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
+            ASSERT_TRUE(query.prepare("INSERT INTO runs(id, mode, ended, owner, started, folder) "
+                                      "VALUES(9, 1, ?, 'gone', 1, ?)"));
+            query.addBindValue(ended ? 1 : 0);
+            query.addBindValue(QByteArray::fromStdString(folder.folder()));
+            ASSERT_TRUE(query.exec());
+            ASSERT_TRUE(query.prepare("INSERT INTO plans(run, data) VALUES(9, ?)"));
+            query.addBindValue(QByteArray::fromStdString(EarlierForms::plan(plan)));
+            ASSERT_TRUE(query.exec());
+            ASSERT_TRUE(query.prepare("INSERT INTO steps(run, first, data) VALUES(9, 0, ?)"));
+            query.addBindValue(QByteArray::fromStdString(EarlierForms::steps(marked)));
+            ASSERT_TRUE(query.exec());
+        }
+        QSqlDatabase::removeDatabase("earlier");
+
+        openJournal(); // the start after the update
+        const auto settled = tarnvell::core::reconcileInterruptedRuns(*journal);
+        ASSERT_EQ(settled.size(), ended ? 0u : 1u);
+        if (!ended) {
+            EXPECT_EQ(settled.front().done, 2);
+            EXPECT_TRUE(settled.front().unclear.empty());
+        }
+        ASSERT_EQ(undoState(*journal), UndoState::Available);
+        const RunReport undo = undoLastRun(*journal, nullptr);
+        EXPECT_EQ(undo.done, 2);
+        EXPECT_EQ(undo.failed, 0);
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            EXPECT_EQ(readFile(folder.path(name)), std::string("contents of ") + name);
+        EXPECT_FALSE(exists(folder.path("p0000.txt")));
+        EXPECT_FALSE(exists(folder.path("p0001.txt")));
+    }
+}
+
+using tarnvell::core::JournalOp;
+using tarnvell::core::PlannedRun;
+using tarnvell::core::PlannedStep;
+using tarnvell::core::temporaryName;
+using tarnvell::platform::FileIdentity;
+
+std::string describe(const JournalOp& op)
+{
+    const FileIdentity& id = op.identity;
+    return std::to_string(op.kind) + " #" + std::to_string(op.entry) + " " + op.source + " -> "
+        + op.target + " [" + std::to_string(id.exists) + " " + std::to_string(id.device) + " "
+        + std::to_string(id.inode) + " " + std::to_string(id.size) + " "
+        + std::to_string(id.mtimeNs) + " " + std::to_string(id.birthNs) + "] "
+        + std::to_string(op.oldMtimeNs);
+}
+
+std::string describe(const PlannedStep& step)
+{
+    JournalOp op;
+    op.entry = step.entry;
+    op.source = step.source;
+    op.target = step.target;
+    op.identity = step.sourceIdentity;
+    return describe(op) + " marks " + std::to_string(step.marks);
+}
+
+// A plan whose entries differ from each other in every way a field can:
+// files on two devices, inode numbers and times going down as well as up,
+// times before 1970, a missing source, no birth time, a deletion's empty
+// target, names sharing more or less with the entry before.
+PlannedRun variedPlan(const std::string& folder)
+{
+    PlannedRun plan;
+    plan.mode = tarnvell::core::ModeRename;
+    plan.sourceFolder = folder;
+    const int64_t t = 1700000000123456789;
+    const FileIdentity identities[] = {
+        {true, 2049, 5000, 10, t, t - 5},
+        {true, 2049, 4999, 0, t + 40000, t - 3},
+        {false, 0, 0, 0, 0, 0},
+        {true, 77, 1u << 31, int64_t{1} << 40, -1000000000123, 0},
+        {true, 2049, 5001, 7, t, t},
+        {true, 2049, 5002, 7, t + 1, t + 1},
+        {true, 2049, 5003, 7, t + 2, t + 2},
+        {true, 2049, 18446744073709551615u, 7, t + 3, t + 3},
+    };
+    const char* const names[] = {"DSC_0001.JPG", "DSC_0002.JPG", "gone.jpg", "写真.jpg",
+                                 "a",            "ab",           "abc",      "x y.jpg"};
+    for (int i = 0; i < 8; ++i) {
+        PlannedStep step;
+        step.entry = i;
+        step.source = folder + names[i];
+        step.target = i == 7 ? std::string() : folder + "IMG_000" + std::to_string(i) + ".jpg";
+        step.sourceIdentity = identities[i];
+        step.marks = static_cast<uint8_t>(i % 2 == 0 ? PlannedStep::ThroughTemporary
+                                                     : PlannedStep::AcrossFileSystems
+                                                           | PlannedStep::RenumbersInodes);
+        plan.steps.push_back(step);
+    }
+    return plan;
+}
+
+// Steps that went as planned, and steps that did not, as a run records them.
+std::vector<JournalOp> mixedSteps(const PlannedRun& plan, int64_t run)
+{
+    const auto& s = plan.steps;
+    const std::string folder = plan.sourceFolder;
+    const auto op = [](JournalOp::Kind kind, int32_t entry, std::string source, std::string target,
+                       FileIdentity identity, int64_t oldMtimeNs = 0) {
+        JournalOp made;
+        made.kind = kind;
+        made.entry = entry;
+        made.source = std::move(source);
+        made.target = std::move(target);
+        made.identity = identity;
+        made.oldMtimeNs = oldMtimeNs;
+        return made;
+    };
+    FileIdentity renumbered = s[1].sourceIdentity;
+    renumbered.inode = 12;
+    FileIdentity stamped = s[0].sourceIdentity;
+    stamped.mtimeNs = 981169506000000000;
+    return {
+        op(JournalOp::Rename, 0, s[0].source, s[0].target, s[0].sourceIdentity),
+        op(JournalOp::Stamp, 0, s[0].target, {}, stamped, s[0].sourceIdentity.mtimeNs),
+        op(JournalOp::Rename, 1, s[1].source, s[1].target, renumbered),
+        op(JournalOp::Rename, 3, s[3].source, s[3].target, s[3].sourceIdentity),
+        op(JournalOp::Rename, 4, s[4].source, s[4].target, s[4].sourceIdentity),
+        op(JournalOp::Rename, 5, s[5].source, s[5].target, s[5].sourceIdentity),
+        op(JournalOp::Move, 6, s[6].source, s[6].target, s[6].sourceIdentity),
+        // Through temporary names: the planned one, and the form taken
+        // when that name was taken.
+        op(JournalOp::Rename, 4, s[4].target, folder + temporaryName(run, 4), s[4].sourceIdentity),
+        op(JournalOp::Rename, 5, s[5].target, folder + temporaryName(run, 5, 1),
+           s[5].sourceIdentity),
+        op(JournalOp::Rename, 0, s[0].source, folder + temporaryName(run, 0), s[0].sourceIdentity),
+        op(JournalOp::Rename, 1, s[1].source, folder + temporaryName(run, 1), s[1].sourceIdentity),
+        op(JournalOp::Rename, 0, folder + temporaryName(run, 0), s[0].target, s[0].sourceIdentity),
+        op(JournalOp::Rename, 1, folder + temporaryName(run, 1), s[1].source, s[1].sourceIdentity),
+        op(JournalOp::Rename, 5, folder + temporaryName(run, 5, 1), s[5].source,
+           s[5].sourceIdentity),
+        op(JournalOp::Placed, 2, s[2].source, folder + "copy.jpg", s[4].sourceIdentity),
+    };
+}
+
+// Steps that went as the plan says are kept by their entry alone and read back
+// from the plan: whatever mix of steps a run records, in groups of one step or
+// all in one, is read back exactly as recorded.
+TEST_F(Journal, StepsAsPlannedAndOthersReadBackExactlyAsRecorded)
+{
+    for (const int interval : {0, 1 << 30}) {
+        SCOPED_TRACE(interval == 0 ? "a group a step" : "one group");
+        openJournal();
+        journal->setCommitInterval(interval);
+        const PlannedRun plan = variedPlan(dir.folder());
+        const int64_t id = journal->beginRun(plan);
+        ASSERT_GT(id, 0);
+        const std::vector<JournalOp> recorded = mixedSteps(plan, id);
+        for (const JournalOp& op : recorded)
+            journal->record(op.kind, op.entry, op.source, op.target, op.identity, op.oldMtimeNs);
+        journal->endRun();
+        const auto read = journal->lastRun();
+        ASSERT_TRUE(read.has_value());
+        ASSERT_EQ(read->ops.size(), recorded.size());
+        for (size_t i = 0; i < recorded.size(); ++i) {
+            const JournalOp& op = read->ops[recorded.size() - 1 - i];
+            EXPECT_EQ(op.seq, static_cast<int64_t>(i));
+            EXPECT_EQ(describe(op), describe(recorded[i])) << "step " << i;
+        }
+    }
+}
+
+// A run killed with marks committed and marks still gathering: the next start
+// reads back the plan as it was written and exactly the marks committed, the
+// last group lost whole.
+TEST_F(Journal, AGroupOfMarksCutByAKillLeavesThePlanAndTheGroupsBefore)
+{
+    const PlannedRun plan = variedPlan(dir.folder());
+    const std::string journalPath = stateDir.path("tarnvell/journal.sqlite");
+    recorder.setJournal(nullptr);
+    journal.reset();
+    const int status = tarnvell::test::runInChild([&] {
+        RunJournal killed(QString::fromStdString(journalPath));
+        killed.setCommitInterval(1 << 30);
+        const int64_t id = killed.beginRun(plan);
+        const std::vector<JournalOp> steps = mixedSteps(plan, id);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const JournalOp& op = steps[i];
+            killed.record(op.kind, op.entry, op.source, op.target, op.identity, op.oldMtimeNs);
+            if (i == 4) // inside the run of renames as planned
+                killed.flush();
+        }
+        ::kill(::getpid(), SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(status, -SIGKILL);
+
+    RunJournal next(QString::fromStdString(journalPath));
+    auto taken = next.takeInterruptedRuns();
+    ASSERT_EQ(taken.size(), 1u);
+    const auto& interrupted = taken.front();
+    ASSERT_EQ(interrupted.plan.size(), plan.steps.size());
+    for (size_t i = 0; i < plan.steps.size(); ++i)
+        EXPECT_EQ(describe(interrupted.plan[i]), describe(plan.steps[i]));
+    const std::vector<JournalOp> recorded = mixedSteps(plan, interrupted.id);
+    ASSERT_EQ(interrupted.marked.size(), 5u);
+    for (size_t i = 0; i < interrupted.marked.size(); ++i) {
+        EXPECT_EQ(interrupted.marked[i].seq, static_cast<int64_t>(i));
+        EXPECT_EQ(describe(interrupted.marked[i]), describe(recorded[i])) << "step " << i;
+    }
+}
+
+// The steps of a quick rename are marked by entry: a few bytes for all of them.
+TEST_F(Journal, ARenameAsPlannedIsMarkedInAFewBytesAndTakenBack)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i)
+        names.push_back("f" + std::to_string(1000 + i) + ".txt");
+    view.list1.clear();
+    for (const std::string& name : names) {
+        dir.write(name, "contents of " + name);
+        view.list1.add(name);
+    }
+    state.SourceFolder = dir.folder();
+    state.FileCount = view.list1.count();
+    journal->setCommitInterval(1 << 30);
+    runIt(tarnvell::core::ModeRename);
+    ASSERT_EQ(report().done, 200);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "look");
+        db.setDatabaseName(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("SELECT sum(length(data)) FROM steps"));
+        ASSERT_TRUE(query.next());
+        EXPECT_LT(query.value(0).toInt(), 100);
+    }
+    QSqlDatabase::removeDatabase("look");
+    const RunReport undo = undoLastRun(*journal, nullptr);
+    EXPECT_EQ(undo.done, 200);
+    for (const std::string& name : names)
+        EXPECT_EQ(readFile(dir.path(name)), "contents of " + name);
 }
 
 } // namespace

@@ -77,6 +77,9 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan
 // run ("tarnvell-<run>-<entry>.tmp"); run 0 for a run the journal does not
 // keep. attempt > 0: the form to use when that name is taken.
 std::string temporaryName(int64_t run, int32_t entry, int attempt = 0);
+// The same name appended to out (no allocation where out has room: a run
+// looks it up for every step of a renumbering).
+void appendTemporaryName(std::string& out, int64_t run, int32_t entry, int attempt = 0);
 
 // The entry a temporary of the run is named after, in any of its forms; -1
 // for any other name.

@@ -100,7 +100,9 @@ public:
     // Writes the plan of a new run ahead of it, in one transaction that
     // reaches the disk; returns the run's id (unique for the life of the
     // journal), 0 when the journal cannot keep it. This instance's earlier
-    // runs and those of instances that are gone are forgotten.
+    // runs and those of instances that are gone are forgotten. The plan is
+    // kept (not copied) until endRun(): a step that goes as it says is marked
+    // by its entry alone.
     int64_t beginRun(const PlannedRun& plan);
     // One completed step (none is built: a run records one per file).
     void record(JournalOp::Kind kind, int32_t entry, const std::string& source,
@@ -140,7 +142,16 @@ private:
     bool check(QSqlQuery& query, bool ok);
     void fail();
     void commitIfDue();
-    std::optional<JournalRun> readRun(int64_t id, bool onlyLeft);
+    // plan: the run's plan when already read (steps marked as planned are
+    // read from it).
+    std::optional<JournalRun> readRun(int64_t id, bool onlyLeft,
+                                      const std::vector<PlannedStep>* plan = nullptr);
+    std::vector<PlannedStep> readPlan(int64_t id);
+    // How a step went as the plan of the run says (what a range record
+    // keeps), or -1 when it must be written in full.
+    int asPlanned(JournalOp::Kind kind, int32_t entry, const std::string& source,
+                  const std::string& target, const platform::FileIdentity& identity,
+                  int64_t oldMtimeNs);
     bool instanceRunning(const std::string& token) const;
 
     std::string m_folder;
@@ -153,6 +164,7 @@ private:
     QElapsedTimer m_sinceCommit;
     uint32_t m_stepsSinceLook = 0;
     int64_t m_run = 0;
+    const PlannedRun* m_plan = nullptr; // of m_run
     int64_t m_nextSeq = 0;
     // This instance's last run and what is known of it without reading it.
     int64_t m_ownRun = 0;
@@ -163,8 +175,15 @@ private:
     // Steps and taken-back marks gathered since the last commit.
     int64_t m_pendingFirst = 0;
     std::string m_pendingSteps;
-    // The source of the last step in m_pendingSteps.
+    // The source of the last step written in full in m_pendingSteps.
     std::string m_previousSource;
+    // The range record m_pendingSteps ends with (npos: none), and the entry
+    // that would extend it.
+    size_t m_rangeAt = std::string::npos;
+    uint8_t m_rangeTag = 0;
+    int32_t m_rangeNext = 0;
+    uint32_t m_rangeCount = 0;
+    std::string m_temporary; // room for asPlanned()
     int64_t m_pendingUndoneRun = 0;
     std::string m_pendingUndone;
     std::unique_ptr<QSqlQuery> m_insertSteps;
