@@ -284,6 +284,7 @@ void BatchRun::execute()
             return lowered;
         };
         std::vector<std::string> sources(entries.size());
+        // The name in the folder each file waits under; empty once it left it.
         std::vector<std::string> temporaries(entries.size());
         std::vector<int> earlyError(entries.size(), 0);
         NameTable movedAside(entries.size());
@@ -307,10 +308,10 @@ void BatchRun::execute()
                 earlyError[s] = errno != 0 ? errno : EIO;
                 continue;
             }
-            temporaries[s] = folder + temporary;
             movedAside.insert(key(entries[s]), i);
             if (observed)
-                observed->temporaryStep(i, sources[s], temporaries[s]);
+                observed->temporaryStep(i, sources[s], folder + temporary);
+            temporaries[s] = std::move(temporary);
         }
         // The file now waiting under a temporary name whose old name is the
         // entry's new name.
@@ -327,13 +328,12 @@ void BatchRun::execute()
             const size_t s = static_cast<size_t>(i);
             if (temporaries[s].empty())
                 return;
-            if (platform::RenameInFolder(sourceFolder, temporaries[s].substr(folder.size()),
-                                         entries[s])) {
+            if (platform::RenameInFolder(sourceFolder, temporaries[s], entries[s])) {
                 if (observed)
-                    observed->temporaryStep(i, temporaries[s], sources[s]);
+                    observed->temporaryStep(i, folder + temporaries[s], sources[s]);
             } else if (observed) {
                 // Kept under its temporary name: the results list says where.
-                observed->entryFailed(i, temporaries[s], sources[s], errno);
+                observed->entryFailed(i, folder + temporaries[s], sources[s], errno);
             }
             temporaries[s].clear();
         };
@@ -350,12 +350,13 @@ void BatchRun::execute()
                 } else if (m_plan.entry(i).outcome == PlanOutcome::SourceMissing) {
                     finishEntry(i, sources[s], sources[s], target, false, ENOENT);
                 } else {
-                    const std::string from = temporaries[s].empty() ? sources[s] : temporaries[s];
+                    const bool waiting = !temporaries[s].empty();
+                    const std::string from = waiting ? folder + temporaries[s] : sources[s];
                     errno = 0;
                     platform::MoveBatch unused;
                     const bool done = performOperation(mode, m_plan.entry(i).target, from, target,
                                                        nullptr, unused, sourceFolder,
-                                                       from.substr(folder.size()))
+                                                       waiting ? temporaries[s] : entries[s])
                                       == Outcome::Done;
                     const int error = errno;
                     if (done)
@@ -413,10 +414,9 @@ void BatchRun::execute()
             const size_t s = static_cast<size_t>(k);
             if (state[s] == State::Settled || temporaries[s].empty())
                 continue;
-            if (platform::RenameInFolder(sourceFolder, temporaries[s].substr(folder.size()),
-                                         entries[s])) {
+            if (platform::RenameInFolder(sourceFolder, temporaries[s], entries[s])) {
                 if (observed)
-                    observed->temporaryStep(k, temporaries[s], sources[s]);
+                    observed->temporaryStep(k, folder + temporaries[s], sources[s]);
                 temporaries[s].clear();
             } else {
                 waiter[s] = -1;
