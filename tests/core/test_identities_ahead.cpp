@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -28,6 +27,7 @@
 namespace {
 
 using tarnvell::core::BatchRun;
+using tarnvell::test::folderContents;
 using tarnvell::core::Field;
 using tarnvell::core::JobState;
 using tarnvell::core::PlannedRun;
@@ -57,21 +57,6 @@ void writeFile(const std::string& path, const std::string& bytes)
     ASSERT_GE(fd, 0) << path;
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fd);
-}
-
-// Every name of the folder with what reading it gives (a symbolic link: its
-// target's bytes).
-std::map<std::string, std::string> folderContents(const std::string& folder)
-{
-    std::map<std::string, std::string> contents;
-    DIR* dir = opendir(folder.c_str());
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            contents[name] = tarnvell::test::readFile(folder + name);
-    }
-    closedir(dir);
-    return contents;
 }
 
 // Keeps the plan the run writes ahead, and what a look at each source gives

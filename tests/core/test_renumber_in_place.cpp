@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <map>
 #include <string>
@@ -21,23 +20,11 @@ using tarnvell::platform::MsgResult;
 using tarnvell::platform::ScriptedMessageBoxes;
 using tarnvell::test::FakeMainView;
 using tarnvell::test::FixedClock;
+using tarnvell::test::folderContents;
 using tarnvell::test::readFile;
 using tarnvell::test::TempFolder;
 
 // Each file holds its original name, so where it ended shows who went where.
-std::map<std::string, std::string> folderContents(const std::string& folder)
-{
-    std::map<std::string, std::string> contents;
-    DIR* dir = opendir(folder.c_str());
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            contents[name] = readFile(folder + name);
-    }
-    closedir(dir);
-    return contents;
-}
-
 struct RenumberCase {
     const char* what;
     std::vector<std::string> files; // the folder, each file holding its name

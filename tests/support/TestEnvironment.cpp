@@ -81,6 +81,21 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+std::map<std::string, std::string> folderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return contents;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            contents[name] = readFile(folder + name);
+    }
+    closedir(dir);
+    return contents;
+}
+
 std::string identityText(const platform::FileIdentity& identity)
 {
     return std::string(identity.exists ? "regular" : "none") + " device "

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -53,6 +54,10 @@ inline QString sharedCorpus()
 #endif
 
 std::string readFile(const std::string& path);
+
+// Every name of a folder with what reading it gives (a symbolic link: its
+// target's bytes), so a folder before and after can be compared whole.
+std::map<std::string, std::string> folderContents(const std::string& folder);
 bool exists(const std::string& path);
 // The names in a folder, "." and ".." left out; none when it cannot be read.
 std::set<std::string> namesIn(const std::string& folder);
