@@ -382,7 +382,7 @@ std::vector<PlannedStep> decodePlan(const QByteArray& data)
             getIdentity(reader, step.sourceIdentity, true);
         } else {
             const auto parts = reader.get<uint8_t>();
-            step.entry = plus(previousEntry, reader.getSigned() + 1);
+            step.entry = plus(plus(previousEntry, reader.getSigned()), int64_t{1});
             if (!getVarintAfter(reader, previousSource, step.source)
                 || !getVarintAfter(reader, previousTarget, step.target))
                 break;
