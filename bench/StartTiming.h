@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -61,6 +63,17 @@ inline void showAndWaitForFirstFrame(QWidget& window)
     while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()
            || !firstPaint.painted)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The hello world's start: one label shown, then "<monotonic microseconds
+// when its first frame was painted> <resident kB> <CPU ms>" printed.
+inline int showHelloWorldAndReport()
+{
+    QLabel hello(QStringLiteral("Hello, world"));
+    showAndWaitForFirstFrame(hello);
+    const long long shown = monotonicMicroseconds();
+    std::printf("%lld %ld %.1f\n", shown, residentKilobytes(), processCpuMilliseconds());
+    return 0;
 }
 
 } // namespace bench

@@ -16,7 +16,6 @@
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,14 +38,8 @@ int runChild(int argc, char** argv, bool helloWorld)
     if (!helloWorld)
         ui::ProgramWindows::prepareBeforeApplication();
     QApplication app(argc, argv);
-    if (helloWorld) {
-        QLabel hello(QStringLiteral("Hello, world"));
-        bench::showAndWaitForFirstFrame(hello);
-        const long long shown = bench::monotonicMicroseconds();
-        std::printf("%lld %ld %.1f\n", shown, bench::residentKilobytes(),
-                    bench::processCpuMilliseconds());
-        return 0;
-    }
+    if (helloWorld)
+        return bench::showHelloWorldAndReport();
     ui::ProgramWindows windows;
     bench::showAndWaitForFirstFrame(windows.mainWindow());
     const long long shown = bench::monotonicMicroseconds();

@@ -188,12 +188,9 @@ const PlanCase kRenameCases[] = {
      {{"p0.jpg", Done}}},
 };
 
-class RenamePlan : public ::testing::TestWithParam<PlanCase> {};
-
-TEST_P(RenamePlan, SaysWhatHappensToEachEntry)
+// The folder of the case made in dir, and a rename there as the case names it.
+JobState renameIn(TempFolder& dir, const PlanCase& c)
 {
-    const PlanCase& c = GetParam();
-    TempFolder dir;
     for (const std::string& name : c.files)
         dir.write(name, name);
     JobState state;
@@ -204,6 +201,16 @@ TEST_P(RenamePlan, SaysWhatHappensToEachEntry)
     state.Digits = c.digits;
     state.StartValue = c.start;
     state.StepValue = c.step;
+    return state;
+}
+
+class RenamePlan : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(RenamePlan, SaysWhatHappensToEachEntry)
+{
+    const PlanCase& c = GetParam();
+    TempFolder dir;
+    const JobState state = renameIn(dir, c);
 
     const RunPlan plan =
         RunPlan::make(state, true, c.list, PlanFolders::read(state, c.list), c.way);
@@ -227,16 +234,7 @@ TEST_P(RenamePlan, OfferedThroughTemporariesFromThePlainPlanIsTheSame)
 {
     const PlanCase& c = GetParam();
     TempFolder dir;
-    for (const std::string& name : c.files)
-        dir.write(name, name);
-    JobState state;
-    state.Mode = tarnvell::core::ModeRename;
-    state.SourceFolder = dir.folder();
-    state.NamePart = c.namePart;
-    state.ExtPart = "jpg";
-    state.Digits = c.digits;
-    state.StartValue = c.start;
-    state.StepValue = c.step;
+    const JobState state = renameIn(dir, c);
     const PlanFolders folders = PlanFolders::read(state, c.list);
 
     const RunPlan offered =
