@@ -21,6 +21,7 @@
 // server's window would be drawn; what the bench leaves out is the display
 // server's own compositing of the painted window.
 
+#include "ProgramWithFiles.h"
 #include "core/PlanTable.h"
 #include "core/RunPlan.h"
 #include "ui/PlanWindow.h"
@@ -138,14 +139,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> names = makeFiles(folder, files);
 
     tarnvell::ui::ProgramWindows windows;
-    auto& form = dynamic_cast<tarnvell::ui::TForm1&>(windows.mainWindow());
-    form.show();
-    QApplication::processEvents();
-    std::vector<std::string> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names)
-        paths.push_back(folder + name);
-    windows.selectGivenFiles(paths);
+    tarnvell::ui::TForm1& form = bench::showWithFilesSelected(windows, folder, names);
     form.Memo1->setFirstLine("x_");
     form.Memo2->setFirstLine("6");
     if (form.state().FileCount != files) {

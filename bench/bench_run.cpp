@@ -43,6 +43,7 @@
 // the same with system calls), a move across file systems (against mv, which
 // does not flush), and a sparse copy (time and allocated space).
 
+#include "ProgramWithFiles.h"
 #include "core/BatchRun.h"
 #include "core/RunJournal.h"
 #include "core/RunRecorder.h"
@@ -344,14 +345,7 @@ ProgramTimes timeProgramWindowsRename(const std::string& source,
                                       bool throughTemporaries = false)
 {
     tarnvell::ui::ProgramWindows windows;
-    auto& form = dynamic_cast<tarnvell::ui::TForm1&>(windows.mainWindow());
-    form.show();
-    QApplication::processEvents();
-    std::vector<std::string> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names)
-        paths.push_back(source + name);
-    windows.selectGivenFiles(paths);
+    tarnvell::ui::TForm1& form = bench::showWithFilesSelected(windows, source, names);
     form.N1Click();
     form.Memo1->setFirstLine("IMG_");
     form.Memo2->setFirstLine("8");
