@@ -384,7 +384,7 @@ void BatchRun::execute()
         for (; i < n; ++i) {
             if (observed.stopNow())
                 break;
-            m_naming.MakeTargetName(number);
+            m_naming.showPlannedName(number, m_plan.entry(i).target);
             number = wrappingAdd(number, m_state.StepValue);
             const size_t s = static_cast<size_t>(i);
             if (observed) {
@@ -459,17 +459,21 @@ void BatchRun::execute()
         }
     };
 
+    // Each entry's full paths, in storage kept from entry to entry.
+    std::string source;
+    std::string target;
     for (int32_t i = 0; i < count; ++i) {
         // A stop asked for ends the run before the next entry; the clean-up follows.
         if (observed.stopNow())
             break;
+        const std::string& targetName = m_plan.entry(i).target;
         if (mode != ModeDelete) {
-            m_naming.MakeTargetName(number);
+            m_naming.showPlannedName(number, targetName);
             number = wrappingAdd(number, m_state.StepValue);
         }
-        const std::string& targetName = m_plan.entry(i).target;
-        const std::string source = m_state.SourceFolder + entries[static_cast<size_t>(i)];
-        const std::string target = mode == ModeDelete ? std::string() : targetFolder + targetName;
+        source.assign(m_state.SourceFolder).append(entries[static_cast<size_t>(i)]);
+        if (mode != ModeDelete)
+            target.assign(targetFolder).append(targetName);
 
         if (observed) {
             // The window may have taken the user's stop while it was told.

@@ -3,6 +3,7 @@
 #include "platform/NumberText.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tarnvell::core {
 
@@ -18,9 +19,12 @@ std::string composeTargetName(const JobState& state, bool nameBeforeNumber)
 
 std::string numberPartFor(int32_t number, int32_t digits)
 {
-    const std::string padded = "00000000" + IntToStr(number);
-    const size_t kept = std::min(padded.size(), static_cast<size_t>(std::max(digits, 0)));
-    return padded.substr(padded.size() - kept);
+    // Built in place: a run makes one for every entry.
+    char padded[8 + 11] = {'0', '0', '0', '0', '0', '0', '0', '0'};
+    char* const end = std::to_chars(padded + 8, padded + sizeof padded, number).ptr;
+    const auto length = static_cast<size_t>(end - padded);
+    const size_t kept = std::min(length, static_cast<size_t>(std::max(digits, 0)));
+    return std::string(end - kept, kept);
 }
 
 std::string targetNameFor(const JobState& state, bool nameBeforeNumber, int32_t number)
@@ -45,6 +49,13 @@ void Naming::MakeTargetName(int32_t number)
 {
     m_state.NumberPart = numberPartFor(number, m_state.Digits);
     showTargetName(m_view.nameBeforeNumber());
+}
+
+void Naming::showPlannedName(int32_t number, const std::string& name)
+{
+    m_state.NumberPart = numberPartFor(number, m_state.Digits);
+    m_state.TargetName = name;
+    m_view.setFirstLine(Field::TargetName, m_state.TargetName);
 }
 
 void Naming::showTargetName(bool nameBeforeNumber)

@@ -46,20 +46,23 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan
     }
 
     const platform::OpenFolder sources(state.SourceFolder);
-    plan.steps.resize(static_cast<size_t>(count > 0 ? count : 0));
+    plan.steps.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    const std::vector<std::string>& items = list.items();
     for (int32_t i = 0; i < count; ++i) {
-        PlannedStep& step = plan.steps[static_cast<size_t>(i)];
+        PlannedStep& step = plan.steps.emplace_back();
         step.entry = i;
-        const std::string& leaf = list.items()[static_cast<size_t>(i)];
-        step.source = state.SourceFolder + leaf;
         const size_t at = static_cast<size_t>(i);
+        const std::string& leaf = items[at];
+        step.source.reserve(state.SourceFolder.size() + leaf.size());
+        step.source.append(state.SourceFolder).append(leaf);
         step.sourceIdentity = at < sourceStatuses.size() && sourceStatuses[at].identityKept
             ? sourceStatuses[at].identity()
             : platform::identifyFileAt(sources.fd(), leaf);
         if (!hasTarget)
             continue;
         const PlanEntry& planned = runPlan.entry(i);
-        step.target = targetFolder + planned.target;
+        step.target.reserve(targetFolder.size() + planned.target.size());
+        step.target.append(targetFolder).append(planned.target);
         step.marks = folderMarks;
         if (!planned.temporary.empty())
             step.marks |= PlannedStep::ThroughTemporary;

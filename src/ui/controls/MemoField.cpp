@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -78,18 +79,25 @@ std::string MemoField::firstLine() const
 
 void MemoField::setFirstLine(const std::string& text)
 {
-    if (firstLine() == text)
+    if (m_hasDeferred ? m_deferredBytes == text : firstLine() == text)
         return;
     if (m_deferring) {
         if (!m_hasDeferred)
             viewport()->update();
         m_hasDeferred = true;
         m_deferredBytes = text;
-        emit changed();
-        return;
+    } else {
+        writeFirstLine(text);
     }
-    writeFirstLine(text);
-    emit changed();
+    if (m_changedHeard)
+        emit changed();
+}
+
+void MemoField::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&MemoField::changed))
+        m_changedHeard = true;
+    QPlainTextEdit::connectNotify(signal);
 }
 
 void MemoField::writeFirstLine(const std::string& text)

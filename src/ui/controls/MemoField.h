@@ -51,6 +51,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
     // Start and length of the first shown line inside the first paragraph.
@@ -67,6 +68,9 @@ private:
     bool m_deferring = false;
     bool m_hasDeferred = false;
     std::string m_deferredBytes;
+    // Whether anything ever listened to changed(): a field a run rewrites for
+    // every file with no one listening spares the signal.
+    bool m_changedHeard = false;
 };
 
 } // namespace tarnvell::ui

@@ -31,6 +31,9 @@ public:
     Naming(JobState& state, MainView& view) : m_state(state), m_view(view) {}
 
     void MakeTargetName(int32_t number);
+    // What MakeTargetName shows for the number, the name already made (a run
+    // shows the name its plan gives each entry as it reaches it).
+    void showPlannedName(int32_t number, const std::string& name);
 
     void namePartChanged(); // Memo1Change
     void digitsChanged(); // Memo2Change
