@@ -283,35 +283,50 @@ void BatchRun::execute()
             lowered = platform::folderKey(name, true);
             return lowered;
         };
-        std::vector<std::string> sources(entries.size());
-        // The name in the folder each file waits under; empty once it left it.
-        std::vector<std::string> temporaries(entries.size());
+        // Paths are made when told, in storage kept from entry to entry.
+        std::string sourcePath;
+        std::string temporaryLeaf;
+        std::string temporaryPath;
+        std::string targetPath;
+        const auto source = [&](int32_t i) -> const std::string& {
+            return sourcePath.assign(folder).append(entries[static_cast<size_t>(i)]);
+        };
+        // The form of its temporary name each file waits under; -1 once it
+        // left it (or never had one).
+        std::vector<int8_t> waitingAs(entries.size(), -1);
+        const auto temporary = [&](int32_t i) -> const std::string& {
+            temporaryLeaf.clear();
+            appendTemporaryName(temporaryLeaf, observed.run(), i,
+                                waitingAs[static_cast<size_t>(i)]);
+            return temporaryLeaf;
+        };
+        const auto temporaryIn = [&](int32_t i) -> const std::string& {
+            return temporaryPath.assign(folder).append(temporary(i));
+        };
         std::vector<int> earlyError(entries.size(), 0);
         NameTable movedAside(entries.size());
         for (int32_t i = 0; i < n; ++i) {
             const size_t s = static_cast<size_t>(i);
-            sources[s] = folder + entries[s];
-            if (m_plan.entry(i).temporary.empty())
+            if (!m_plan.entry(i).throughTemporary)
                 continue;
             // Named after the run and the entry, as the journal's plan expects
             // them: a start after a kill finds each file that waits there.
-            std::string temporary = temporaryName(observed.run(), i);
             bool moved = false;
-            for (int attempt = 1; attempt <= 100; ++attempt) {
+            for (int8_t attempt = 0; attempt <= 100; ++attempt) {
+                waitingAs[s] = attempt;
                 errno = 0;
-                moved = platform::RenameInFolder(sourceFolder, entries[s], temporary);
+                moved = platform::RenameInFolder(sourceFolder, entries[s], temporary(i));
                 if (moved || errno != EEXIST)
                     break;
-                temporary = temporaryName(observed.run(), i, attempt);
             }
             if (!moved) {
+                waitingAs[s] = -1;
                 earlyError[s] = errno != 0 ? errno : EIO;
                 continue;
             }
             movedAside.insert(key(entries[s]), i);
             if (observed)
-                observed->temporaryStep(i, sources[s], folder + temporary);
-            temporaries[s] = std::move(temporary);
+                observed->temporaryStep(i, source(i), temporaryIn(i));
         }
         // The file now waiting under a temporary name whose old name is the
         // entry's new name.
@@ -326,42 +341,43 @@ void BatchRun::execute()
         std::vector<int32_t> waiter(entries.size(), -1);
         const auto goBack = [&](int32_t i) {
             const size_t s = static_cast<size_t>(i);
-            if (temporaries[s].empty())
+            if (waitingAs[s] < 0)
                 return;
-            if (platform::RenameInFolder(sourceFolder, temporaries[s], entries[s])) {
+            if (platform::RenameInFolder(sourceFolder, temporary(i), entries[s])) {
                 if (observed)
-                    observed->temporaryStep(i, folder + temporaries[s], sources[s]);
+                    observed->temporaryStep(i, temporaryIn(i), source(i));
             } else if (observed) {
                 // Kept under its temporary name: the results list says where.
-                observed->entryFailed(i, folder + temporaries[s], sources[s], errno);
+                const int error = errno;
+                observed->entryFailed(i, temporaryIn(i), source(i), error);
             }
-            temporaries[s].clear();
+            waitingAs[s] = -1;
         };
         const auto settle = [&](int32_t first, bool yes) {
             for (int32_t i = first; i >= 0;) {
                 const size_t s = static_cast<size_t>(i);
-                const std::string target = folder + m_plan.entry(i).target;
+                const std::string& target = targetPath.assign(folder).append(m_plan.entry(i).target);
                 if (!yes) {
                     goBack(i);
                     if (observed)
-                        observed->entrySkipped(i, sources[s]);
+                        observed->entrySkipped(i, source(i));
                 } else if (earlyError[s] != 0) {
-                    finishEntry(i, sources[s], sources[s], target, false, earlyError[s]);
+                    finishEntry(i, source(i), sourcePath, target, false, earlyError[s]);
                 } else if (m_plan.entry(i).outcome == PlanOutcome::SourceMissing) {
-                    finishEntry(i, sources[s], sources[s], target, false, ENOENT);
+                    finishEntry(i, source(i), sourcePath, target, false, ENOENT);
                 } else {
-                    const bool waiting = !temporaries[s].empty();
-                    const std::string from = waiting ? folder + temporaries[s] : sources[s];
+                    const bool waiting = waitingAs[s] >= 0;
+                    const std::string& from = waiting ? temporaryIn(i) : source(i);
                     errno = 0;
                     platform::MoveBatch unused;
                     const bool done = performOperation(mode, m_plan.entry(i).target, from, target,
                                                        nullptr, unused, sourceFolder,
-                                                       waiting ? temporaries[s] : entries[s])
+                                                       waiting ? temporaryLeaf : entries[s])
                                       == Outcome::Done;
                     const int error = errno;
                     if (done)
-                        temporaries[s].clear();
-                    finishEntry(i, sources[s], from, target, done, error);
+                        waitingAs[s] = -1;
+                    finishEntry(i, source(i), from, target, done, error);
                     if (!done)
                         goBack(i);
                 }
@@ -388,7 +404,7 @@ void BatchRun::execute()
             number = wrappingAdd(number, m_state.StepValue);
             const size_t s = static_cast<size_t>(i);
             if (observed) {
-                observed->entryStarted(i, sources[s]);
+                observed->entryStarted(i, source(i));
                 if (observed.stopNow())
                     break;
             }
@@ -396,7 +412,7 @@ void BatchRun::execute()
                 settle(i, true);
                 continue;
             }
-            if (!askForEntry(sources[s], folder + m_plan.entry(i).target)) {
+            if (!askForEntry(source(i), targetPath.assign(folder).append(m_plan.entry(i).target))) {
                 settle(i, false);
                 continue;
             }
@@ -412,12 +428,12 @@ void BatchRun::execute()
         // on to its new one where its own is taken meanwhile.
         for (int32_t k = 0; k < n; ++k) {
             const size_t s = static_cast<size_t>(k);
-            if (state[s] == State::Settled || temporaries[s].empty())
+            if (state[s] == State::Settled || waitingAs[s] < 0)
                 continue;
-            if (platform::RenameInFolder(sourceFolder, temporaries[s], entries[s])) {
+            if (platform::RenameInFolder(sourceFolder, temporary(k), entries[s])) {
                 if (observed)
-                    observed->temporaryStep(k, folder + temporaries[s], sources[s]);
-                temporaries[s].clear();
+                    observed->temporaryStep(k, temporaryIn(k), source(k));
+                waitingAs[s] = -1;
             } else {
                 waiter[s] = -1;
                 settle(k, true);

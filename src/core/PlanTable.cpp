@@ -60,7 +60,7 @@ bool PlanTable::follow(const JobState& state, bool nameBeforeNumber,
     m_inputs = std::move(inputs);
     // The folders hold what they held a moment ago: only another list, mode or
     // folder needs them read again.
-    if (!m_foldersRead || !m_folders.fits(state, m_entries)) {
+    if (!m_foldersRead || !sameList || !m_folders.fits(state)) {
         m_folders = PlanFolders::read(state, m_entries);
         m_foldersRead = true;
     }

@@ -64,7 +64,7 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan
         step.target.reserve(targetFolder.size() + planned.target.size());
         step.target.append(targetFolder).append(planned.target);
         step.marks = folderMarks;
-        if (!planned.temporary.empty())
+        if (planned.throughTemporary)
             step.marks |= PlannedStep::ThroughTemporary;
         const bool across = step.sourceIdentity.exists && targetDevice != 0
             && step.sourceIdentity.device != targetDevice;

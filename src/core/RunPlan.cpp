@@ -93,7 +93,6 @@ PlanFolders::PlanFolders(int32_t mode, const std::vector<std::string>& entries,
                          const platform::FolderNames& source, const platform::FolderNames& target,
                          bool targetIsSource)
     : m_mode(mode),
-      m_entries(entries),
       m_caseBlind(target.caseBlind),
       m_targetIsSource(targetIsSource),
       m_targetExists(target.exists),
@@ -128,10 +127,10 @@ PlanFolders::PlanFolders(int32_t mode, const std::vector<std::string>& entries,
         m_sourcePresent[i] = present.contains(platform::folderKey(entries[i], source.caseBlind)) ? 1 : 0;
 }
 
-bool PlanFolders::fits(const JobState& state, const std::vector<std::string>& entries) const
+bool PlanFolders::fits(const JobState& state) const
 {
     return state.Mode == m_mode && state.SourceFolder == m_sourceFolder
-           && targetFolderOf(state) == m_targetFolder && entries == m_entries;
+           && targetFolderOf(state) == m_targetFolder;
 }
 
 int32_t PlanFolders::holderOf(std::string_view key) const
@@ -144,12 +143,6 @@ bool PlanFolders::sourcePresent(int32_t entry) const
 {
     return entry >= 0 && static_cast<size_t>(entry) < m_sourcePresent.size()
            && m_sourcePresent[static_cast<size_t>(entry)] != 0;
-}
-
-bool PlanFolders::nameFree(const std::string& name) const
-{
-    return m_caseBlind ? !m_holders.contains(platform::folderKey(name, true))
-                       : !m_holders.contains(name);
 }
 
 RunPlan RunPlan::make(const JobState& state, bool nameBeforeNumber,
@@ -365,7 +358,6 @@ void RunPlan::makeThroughTemporaries(const std::vector<std::string>& entries,
         }
     }
     // A file whose name another entry done takes goes out of its way first.
-    std::vector<char> needsTemporary(entries.size(), 0);
     for (int32_t i = 0; i < n; ++i) {
         const size_t s = static_cast<size_t>(i);
         PlanEntry& entry = m_entries[s];
@@ -374,16 +366,7 @@ void RunPlan::makeThroughTemporaries(const std::vector<std::string>& entries,
         if (holder[s] == i && entry.target == entries[s])
             entry.outcome = PlanOutcome::SameName;
         if (holder[s] >= 0 && holder[s] != i)
-            needsTemporary[static_cast<size_t>(holder[s])] = 1;
-    }
-    // Named as before the run has an id; the run names them after itself.
-    for (int32_t i = 0; i < n; ++i) {
-        if (!needsTemporary[static_cast<size_t>(i)])
-            continue;
-        std::string name = temporaryName(0, i);
-        for (int attempt = 1; !folders.nameFree(name); ++attempt)
-            name = temporaryName(0, i, attempt);
-        m_entries[static_cast<size_t>(i)].temporary = std::move(name);
+            m_entries[static_cast<size_t>(holder[s])].throughTemporary = true;
     }
 }
 
@@ -396,7 +379,7 @@ void RunPlan::tally()
         ++m_counts[static_cast<size_t>(entry.outcome)];
         if (entry.extensionChanges && !isFailure(entry.outcome))
             ++m_extensionChanges;
-        if (!entry.temporary.empty())
+        if (entry.throughTemporary)
             ++m_temporaries;
     }
 }

@@ -222,7 +222,7 @@ TEST_P(RenamePlan, SaysWhatHappensToEachEntry)
         EXPECT_EQ(plan.entry(i).outcome, e.outcome) << c.what << ", entry " << i;
         EXPECT_EQ(plan.entry(i).other, e.other) << c.what << ", entry " << i;
         if (!c.temporary.empty()) {
-            EXPECT_EQ(!plan.entry(i).temporary.empty(), c.temporary[static_cast<size_t>(i)])
+            EXPECT_EQ(plan.entry(i).throughTemporary, c.temporary[static_cast<size_t>(i)])
                 << c.what << ", entry " << i;
         }
     }
@@ -251,7 +251,7 @@ TEST_P(RenamePlan, OfferedThroughTemporariesFromThePlainPlanIsTheSame)
         EXPECT_EQ(offered.entry(i).target, scratch.entry(i).target) << c.what << ", entry " << i;
         EXPECT_EQ(offered.entry(i).outcome, scratch.entry(i).outcome) << c.what << ", entry " << i;
         EXPECT_EQ(offered.entry(i).other, scratch.entry(i).other) << c.what << ", entry " << i;
-        EXPECT_EQ(offered.entry(i).temporary, scratch.entry(i).temporary)
+        EXPECT_EQ(offered.entry(i).throughTemporary, scratch.entry(i).throughTemporary)
             << c.what << ", entry " << i;
     }
 }

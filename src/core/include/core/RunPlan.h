@@ -37,7 +37,9 @@ enum class PlanWay {
 
 struct PlanEntry {
     std::string target; // the new name, without folder; empty for a deletion
-    std::string temporary; // through temporaries: the name it has meanwhile, or empty
+    // Through temporaries: the file first gives its name up to another entry
+    // under a temporary name (the run names it after itself and the entry).
+    bool throughTemporary = false;
     PlanOutcome outcome = PlanOutcome::Done;
     // TakenByEarlier: the entry that gets the name first; HeldByLater,
     // HeldByStaying: the entry whose file has it. -1 otherwise.
@@ -63,8 +65,8 @@ public:
                 const platform::FolderNames& source, const platform::FolderNames& target,
                 bool targetIsSource);
 
-    // Made for this mode, these folders and this list.
-    bool fits(const JobState& state, const std::vector<std::string>& entries) const;
+    // Made for this mode and these folders (for the list it was read with).
+    bool fits(const JobState& state) const;
 
     int32_t mode() const { return m_mode; }
     bool caseBlind() const { return m_caseBlind; }
@@ -73,14 +75,11 @@ public:
     // kNobody, kOutside or the entry whose file has the name (a folder key).
     int32_t holderOf(std::string_view key) const;
     bool sourcePresent(int32_t entry) const;
-    // Whether the name is free for a temporary name: no file has it.
-    bool nameFree(const std::string& name) const;
 
 private:
     int32_t m_mode = 0;
     std::string m_sourceFolder;
     std::string m_targetFolder;
-    std::vector<std::string> m_entries;
     bool m_caseBlind = false;
     bool m_targetIsSource = false;
     bool m_targetExists = false;
