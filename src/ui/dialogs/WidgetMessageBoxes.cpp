@@ -1,5 +1,7 @@
 #include "ui/dialogs/WidgetMessageBoxes.h"
 
+#include "ui/WindowStyle.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -41,6 +43,9 @@ QMessageBox* makeBox(QMessageBox::Icon icon, const QString& title, const std::st
     auto* box = new QMessageBox(icon, title, messageDisplayText(text), QMessageBox::NoButton,
                                 QApplication::activeWindow());
     box->setTextFormat(Qt::PlainText);
+    QFont font = box->font();
+    font.setFamilies({tarnvell::ui::drawnFamily(tarnvell::ui::kJapaneseFont)});
+    box->setFont(font);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     return box;
 }
