@@ -2,13 +2,31 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
+#include <cstring>
 
 namespace tarnvell::core {
 
 uint64_t NameTable::hashOf(std::string_view name)
 {
-    return std::hash<std::string_view>{}(name);
+    // Eight bytes at a time, each step mixed by a multiply: a plan hashes every
+    // name of the folder and of the run, and file names are short.
+    uint64_t hash = 0x9E3779B97F4A7C15ULL ^ name.size();
+    const char* at = name.data();
+    size_t left = name.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, 8);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+        hash ^= hash >> 31;
+    }
+    if (left > 0) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+        hash ^= hash >> 31;
+    }
+    hash *= 0x94D049BB133111EBULL;
+    return hash ^ (hash >> 29);
 }
 
 void NameTable::reserve(size_t expected)
