@@ -17,6 +17,16 @@ namespace tarnvell::core {
 
 namespace {
 
+// One table kept from plan to plan on this thread, emptied for each use: a new
+// table of 100,000 names would be fresh memory on every keystroke. A plan
+// uses it for one step at a time, never two at once.
+NameTable& scratchTable(size_t expected)
+{
+    thread_local NameTable table;
+    table.clearFor(expected);
+    return table;
+}
+
 // Longer names are refused by the file systems a photo travels through.
 constexpr size_t kLongestName = 255;
 
@@ -212,10 +222,7 @@ void RunPlan::makeAsSpecified(const JobState& state, const std::vector<std::stri
     std::vector<std::string> keys;
     if (caseBlind)
         keys.resize(entries.size());
-    // Kept from plan to plan on this thread, emptied each time: a new table
-    // of 100,000 names would be fresh memory on every keystroke.
-    thread_local NameTable taken;
-    taken.clearFor(entries.size());
+    NameTable& taken = scratchTable(entries.size());
     std::vector<char> left(entries.size(), 0);
     for (int32_t i = 0; i < n; ++i) {
         PlanEntry& entry = m_entries[static_cast<size_t>(i)];
@@ -299,7 +306,7 @@ void RunPlan::makeThroughTemporaries(const std::vector<std::string>& entries,
     }
     // One entry gets each name: the one that has it already, otherwise the
     // first in list order; the others keep their names.
-    NameTable winner(entries.size());
+    NameTable& winner = scratchTable(entries.size());
     for (int32_t i = 0; i < n; ++i) {
         if (fate[static_cast<size_t>(i)] == 0 && holder[static_cast<size_t>(i)] == i) {
             winner.insert(keys[static_cast<size_t>(i)], i);
