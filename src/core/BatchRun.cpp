@@ -356,7 +356,8 @@ void BatchRun::execute()
         const auto settle = [&](int32_t first, bool yes) {
             for (int32_t i = first; i >= 0;) {
                 const size_t s = static_cast<size_t>(i);
-                const std::string& target = targetPath.assign(folder).append(m_plan.entry(i).target);
+                const std::string& target =
+                    targetPath.assign(folder).append(m_plan.entry(i).target);
                 if (!yes) {
                     goBack(i);
                     if (observed)
@@ -370,10 +371,10 @@ void BatchRun::execute()
                     const std::string& from = waiting ? temporaryIn(i) : source(i);
                     errno = 0;
                     platform::MoveBatch unused;
-                    const bool done = performOperation(mode, m_plan.entry(i).target, from, target,
-                                                       nullptr, unused, sourceFolder,
-                                                       waiting ? temporaryLeaf : entries[s])
-                                      == Outcome::Done;
+                    const bool done =
+                        performOperation(mode, m_plan.entry(i).target, from, target, nullptr,
+                                         unused, sourceFolder, waiting ? temporaryLeaf : entries[s])
+                        == Outcome::Done;
                     const int error = errno;
                     if (done)
                         waitingAs[s] = -1;
