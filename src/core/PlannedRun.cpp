@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,16 +85,21 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan
 
 void appendTemporaryName(std::string& out, int64_t run, int32_t entry, int attempt)
 {
-    char digits[24];
-    out += "tarnvell-";
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, run).ptr);
-    out += '-';
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, entry).ptr);
+    // Made in place and appended at once: a renumbering names one for each
+    // file, and its journal again for each step.
+    // Numbers end before the last eight bytes: the separators and ".tmp" fit.
+    char name[72] = "tarnvell-";
+    char* at = name + 9;
+    char* const end = name + sizeof name - 8;
+    at = std::to_chars(at, end, run).ptr;
+    *at++ = '-';
+    at = std::to_chars(at, end, entry).ptr;
     if (attempt > 0) {
-        out += '-';
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, attempt).ptr);
+        *at++ = '-';
+        at = std::to_chars(at, end, attempt).ptr;
     }
-    out += ".tmp";
+    std::memcpy(at, ".tmp", 4);
+    out.append(name, static_cast<size_t>(at + 4 - name));
 }
 
 std::string temporaryName(int64_t run, int32_t entry, int attempt)
