@@ -86,8 +86,8 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan
 void appendTemporaryName(std::string& out, int64_t run, int32_t entry, int attempt)
 {
     // Made in place and appended at once: a renumbering names one for each
-    // file, and its journal again for each step.
-    // Numbers end before the last eight bytes: the separators and ".tmp" fit.
+    // file, and its journal again for each step. The numbers stop short of
+    // the last eight bytes, so the separators and ".tmp" always fit.
     char name[72] = "tarnvell-";
     char* at = name + 9;
     char* const end = name + sizeof name - 8;
