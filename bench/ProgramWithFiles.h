@@ -11,6 +11,17 @@
 
 namespace bench {
 
+// folder + each name.
+inline std::vector<std::string> pathsIn(const std::string& folder,
+                                        const std::vector<std::string>& names)
+{
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names)
+        paths.push_back(folder + name);
+    return paths;
+}
+
 // The main window of windows made as the program's start makes them, shown,
 // with folder + each name selected as the command line selects files.
 inline tarnvell::ui::TForm1& showWithFilesSelected(tarnvell::ui::ProgramWindows& windows,
@@ -20,11 +31,7 @@ inline tarnvell::ui::TForm1& showWithFilesSelected(tarnvell::ui::ProgramWindows&
     auto& form = dynamic_cast<tarnvell::ui::TForm1&>(windows.mainWindow());
     form.show();
     QApplication::processEvents();
-    std::vector<std::string> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names)
-        paths.push_back(folder + name);
-    windows.selectGivenFiles(paths);
+    windows.selectGivenFiles(pathsIn(folder, names));
     return form;
 }
 

@@ -256,11 +256,7 @@ double timeWindowRename(const std::string& source, const std::vector<std::string
     form.setOpenDialog(dialog);
     form.show();
     QApplication::processEvents();
-    std::vector<std::string> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names)
-        paths.push_back(source + name);
-    dialog.queueSelection(paths);
+    dialog.queueSelection(bench::pathsIn(source, names));
     form.Button1Click();
     form.N1Click();
     form.Memo1->setFirstLine("IMG_");
@@ -496,25 +492,40 @@ void benchProgramWindowsRenumber(const std::string& base, int files, int rounds)
     printLoadAverage();
 }
 
+// A plan of count renames in folder, without the files: sources named by
+// sourceFormat and the entry, targets as targetName() gives them, each source
+// with the identity identityOf(entry) gives.
+template <class IdentityOf>
+tarnvell::core::PlannedRun plannedRenames(const std::string& folder, int count,
+                                          const char* sourceFormat, IdentityOf identityOf)
+{
+    tarnvell::core::PlannedRun plan;
+    plan.mode = 1;
+    plan.sourceFolder = folder;
+    plan.steps.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto& step = plan.steps[static_cast<size_t>(i)];
+        step.entry = i;
+        char name[40];
+        std::snprintf(name, sizeof name, sourceFormat, i);
+        step.source = folder + name;
+        step.target = folder + targetName(static_cast<size_t>(i));
+        step.sourceIdentity = identityOf(i);
+    }
+    return plan;
+}
+
 // The plan of a run of 100,000 entries written ahead in its one transaction.
 void benchPlanTransaction(const std::string& base, int rounds)
 {
     std::vector<double> seconds;
     for (int round = 0; round < rounds; ++round) {
-        tarnvell::core::PlannedRun plan;
-        plan.mode = 1;
-        plan.sourceFolder = base + "photos/";
-        plan.steps.resize(100000);
-        for (int i = 0; i < 100000; ++i) {
-            auto& step = plan.steps[static_cast<size_t>(i)];
-            step.entry = i;
-            char name[40];
-            std::snprintf(name, sizeof name, "DSC%05d.JPG", i);
-            step.source = plan.sourceFolder + name;
-            step.target = plan.sourceFolder + targetName(static_cast<size_t>(i));
-            step.sourceIdentity = {true, 2049, 1000000u + static_cast<uint64_t>(i), 4000000,
-                                   1700000000000000000, 1700000000000000000};
-        }
+        const tarnvell::core::PlannedRun plan =
+            plannedRenames(base + "photos/", 100000, "DSC%05d.JPG", [](int i) {
+                const int64_t time = 1700000000000000000;
+                const uint64_t inode = 1000000u + static_cast<uint64_t>(i);
+                return tarnvell::platform::FileIdentity{true, 2049, inode, 4000000, time, time};
+            });
         tarnvell::core::RunJournal journal(
             QString::fromStdString(base + "plan-state/journal" + std::to_string(round) + ".sqlite"));
         const auto start = std::chrono::steady_clock::now();
@@ -541,23 +552,14 @@ void benchPlanTransaction(const std::string& base, int rounds)
 // of the runs, one journal for all of them as the program keeps one.
 void benchJournalCost(const std::string& base, int rounds)
 {
-    tarnvell::core::PlannedRun plan;
-    plan.mode = 1;
-    plan.sourceFolder = base + "photos/";
     const int files = 10000;
-    plan.steps.resize(files);
-    for (int i = 0; i < files; ++i) {
-        auto& step = plan.steps[static_cast<size_t>(i)];
-        step.entry = i;
-        char name[40];
-        std::snprintf(name, sizeof name, "src%05d.dat", i);
-        step.source = plan.sourceFolder + name;
-        step.target = plan.sourceFolder + targetName(static_cast<size_t>(i));
-        // Files written one after another: close inode numbers and times.
-        const int64_t written = 1700000000000000000 + int64_t{i} * 23417;
-        step.sourceIdentity = {true, 2049, 1000000u + static_cast<uint64_t>(i), 100, written,
-                               written - 1200};
-    }
+    const tarnvell::core::PlannedRun plan =
+        plannedRenames(base + "photos/", files, "src%05d.dat", [](int i) {
+            // Files written one after another: close inode numbers and times.
+            const int64_t written = 1700000000000000000 + int64_t{i} * 23417;
+            return tarnvell::platform::FileIdentity{
+                true, 2049, 1000000u + static_cast<uint64_t>(i), 100, written, written - 1200};
+        });
     tarnvell::core::RunJournal journal(QString::fromStdString(base + "cost-state/journal.sqlite"));
     journal.setCommitInterval(1 << 30);
     std::vector<double> begin;

@@ -898,10 +898,7 @@ public:
         for (const auto& step : steps) {
             out.put(step.marks);
             out.put(step.entry);
-            out.text(step.source);
-            out.text(step.target);
-            out.identity(step.sourceIdentity);
-            out.put(step.sourceIdentity.birthNs);
+            out.pathsAndIdentity(step);
         }
         return out.m_data;
     }
@@ -914,10 +911,7 @@ public:
             out.put(uint8_t{1});     // rename
             out.put(uint8_t{1 | 4}); // with identity and birth time
             out.put(step.entry);
-            out.text(step.source);
-            out.text(step.target);
-            out.identity(step.sourceIdentity);
-            out.put(step.sourceIdentity.birthNs);
+            out.pathsAndIdentity(step);
         }
         return out.m_data;
     }
@@ -940,6 +934,14 @@ private:
         put(identity.inode);
         put(identity.size);
         put(identity.mtimeNs);
+    }
+    // Both forms end a step alike: its two paths, the identity, the birth time.
+    void pathsAndIdentity(const tarnvell::core::PlannedStep& step)
+    {
+        text(step.source);
+        text(step.target);
+        identity(step.sourceIdentity);
+        put(step.sourceIdentity.birthNs);
     }
     std::string m_data;
 };
