@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,22 @@ protected:
             QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
         journal->setCommitInterval(0);
         recorder.setJournal(journal.get());
+    }
+
+    // Closes the journal and lets edit rewrite its file directly, as an earlier
+    // version of the program could have left it; openJournal() reads it again.
+    void rewriteJournalFile(const std::function<void(QSqlQuery&)>& edit)
+    {
+        recorder.setJournal(nullptr);
+        journal.reset();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "earlier");
+            db.setDatabaseName(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            edit(query);
+        }
+        QSqlDatabase::removeDatabase("earlier");
     }
 
     void select(const std::string& folder, std::initializer_list<std::string> names)
@@ -319,20 +336,14 @@ TEST_F(Journal, AJournalInTheEarlierFormIsStillTakenBack)
     };
     step(dir.path("a.txt"), dir.path("p0000.txt"));
     step(dir.path("b.txt"), dir.path("p0001.txt"));
-    recorder.setJournal(nullptr);
-    journal.reset();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "earlier");
-        db.setDatabaseName(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
+    rewriteJournalFile([&](QSqlQuery& query) {
         ASSERT_TRUE(query.exec("DELETE FROM runs"));
         ASSERT_TRUE(query.exec("INSERT INTO runs(id, mode, ended) VALUES(7, 1, 1)"));
         ASSERT_TRUE(query.prepare("INSERT INTO steps(run, first, data) VALUES(7, 0, ?)"));
         query.addBindValue(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
         ASSERT_TRUE(query.exec());
-    }
-    QSqlDatabase::removeDatabase("earlier");
+    });
+    ASSERT_FALSE(HasFatalFailure());
 
     openJournal();
     ASSERT_EQ(undoState(*journal), UndoState::Available);
@@ -968,13 +979,7 @@ TEST_F(Journal, AJournalOfTheFormBeforeMarksAsPlannedStillUndoesAndReconciles)
             ASSERT_EQ(::rename(plan[i].source.c_str(), plan[i].target.c_str()), 0);
         const std::vector<tarnvell::core::PlannedStep> marked(plan.begin(),
                                                                plan.begin() + (ended ? 2 : 1));
-        recorder.setJournal(nullptr);
-        journal.reset();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "earlier");
-            db.setDatabaseName(QString::fromStdString(stateDir.path("tarnvell/journal.sqlite")));
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
+        rewriteJournalFile([&](QSqlQuery& query) {
             for (const char* table : {"runs", "plans", "steps", "undone"})
                 ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
             ASSERT_TRUE(query.prepare("INSERT INTO runs(id, mode, ended, owner, started, folder) "
@@ -988,8 +993,8 @@ TEST_F(Journal, AJournalOfTheFormBeforeMarksAsPlannedStillUndoesAndReconciles)
             ASSERT_TRUE(query.prepare("INSERT INTO steps(run, first, data) VALUES(9, 0, ?)"));
             query.addBindValue(QByteArray::fromStdString(EarlierForms::steps(marked)));
             ASSERT_TRUE(query.exec());
-        }
-        QSqlDatabase::removeDatabase("earlier");
+        });
+        ASSERT_FALSE(HasFatalFailure());
 
         openJournal(); // the start after the update
         const auto settled = tarnvell::core::reconcileInterruptedRuns(*journal);
