@@ -1,7 +1,6 @@
 #include "core/BatchRun.h"
 
 #include "core/ExecuteButton.h"
-#include "core/NameTable.h"
 #include "core/PlannedRun.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileOps.h"
@@ -144,7 +143,8 @@ void removeUnusedDestFolder(const JobState& state)
 
 bool BatchRun::planAndTell(const std::vector<std::string>& entries)
 {
-    const PlanFolders folders = PlanFolders::read(m_state, entries);
+    m_planFolders = PlanFolders::read(m_state, entries);
+    const PlanFolders& folders = m_planFolders;
     const bool nameFirst = m_view.nameBeforeNumber();
     m_plan = RunPlan::make(m_state, nameFirst, entries, folders);
     if (!m_noticeBeforeRun || m_plan.failures() == 0)
@@ -186,6 +186,7 @@ void BatchRun::execute()
     // Each entry's new name comes from the plan; a run that would only meet
     // the missing-destination message needs none.
     m_plan = RunPlan();
+    m_planFolders = PlanFolders();
     const bool destinationMissing =
         (mode == ModeCopy || mode == ModeMove) && m_state.DestFolder.empty();
     if (!destinationMissing && !planAndTell(entries))
@@ -304,7 +305,6 @@ void BatchRun::execute()
             return temporaryPath.assign(folder).append(temporary(i));
         };
         std::vector<int> earlyError(entries.size(), 0);
-        NameTable movedAside(entries.size());
         for (int32_t i = 0; i < n; ++i) {
             const size_t s = static_cast<size_t>(i);
             if (!m_plan.entry(i).throughTemporary)
@@ -324,7 +324,6 @@ void BatchRun::execute()
                 earlyError[s] = errno != 0 ? errno : EIO;
                 continue;
             }
-            movedAside.insert(key(entries[s]), i);
             if (observed)
                 observed->temporaryStep(i, source(i), temporaryIn(i));
         }
@@ -332,13 +331,27 @@ void BatchRun::execute()
         // entry's new name.
         std::vector<int32_t> holder(entries.size(), -1);
         for (int32_t i = 0; i < n; ++i) {
-            const int32_t found = movedAside.find(key(m_plan.entry(i).target));
-            if (found != NameTable::kAbsent && found != i)
+            const int32_t found = m_planFolders.holderOf(key(m_plan.entry(i).target));
+            if (found >= 0 && found != i && waitingAs[static_cast<size_t>(found)] >= 0)
                 holder[static_cast<size_t>(i)] = found;
         }
         enum class State : char { Unanswered, Waiting, Settled };
         std::vector<State> state(entries.size(), State::Unanswered);
-        std::vector<int32_t> waiter(entries.size(), -1);
+        // The entries answered Yes that wait for a file to leave its waiting
+        // place, in the order they were answered: the first of them may be
+        // the one that gets the name.
+        std::vector<int32_t> firstWaiter(entries.size(), -1);
+        std::vector<int32_t> lastWaiter(entries.size(), -1);
+        std::vector<int32_t> nextWaiter(entries.size(), -1);
+        const auto wait = [&](int32_t i, int32_t forEntry) {
+            const size_t h = static_cast<size_t>(forEntry);
+            if (lastWaiter[h] < 0)
+                firstWaiter[h] = i;
+            else
+                nextWaiter[static_cast<size_t>(lastWaiter[h])] = i;
+            lastWaiter[h] = i;
+        };
+        std::vector<int32_t> toSettle;
         const auto goBack = [&](int32_t i) {
             const size_t s = static_cast<size_t>(i);
             if (waitingAs[s] < 0)
@@ -353,8 +366,13 @@ void BatchRun::execute()
             }
             waitingAs[s] = -1;
         };
+        // Settles the entry, then every entry that waited for it, each before
+        // the next one that waited for the same.
         const auto settle = [&](int32_t first, bool yes) {
-            for (int32_t i = first; i >= 0;) {
+            toSettle.assign(1, first);
+            while (!toSettle.empty()) {
+                const int32_t i = toSettle.back();
+                toSettle.pop_back();
                 const size_t s = static_cast<size_t>(i);
                 const std::string& target =
                     targetPath.assign(folder).append(m_plan.entry(i).target);
@@ -383,7 +401,10 @@ void BatchRun::execute()
                         goBack(i);
                 }
                 state[s] = State::Settled;
-                i = waiter[s];
+                const size_t waiting = toSettle.size();
+                for (int32_t w = firstWaiter[s]; w >= 0; w = nextWaiter[static_cast<size_t>(w)])
+                    toSettle.push_back(w);
+                std::reverse(toSettle.begin() + static_cast<std::ptrdiff_t>(waiting), toSettle.end());
                 yes = true;
             }
         };
@@ -420,7 +441,7 @@ void BatchRun::execute()
             const int32_t h = holder[s];
             if (h >= 0 && state[static_cast<size_t>(h)] != State::Settled && !cycleAnswered(i)) {
                 state[s] = State::Waiting;
-                waiter[static_cast<size_t>(h)] = i;
+                wait(i, h);
                 continue;
             }
             settle(i, true);
@@ -436,7 +457,7 @@ void BatchRun::execute()
                     observed->temporaryStep(k, temporaryIn(k), source(k));
                 waitingAs[s] = -1;
             } else {
-                waiter[s] = -1;
+                firstWaiter[s] = -1; // stopped: they stay unreached
                 settle(k, true);
             }
         }

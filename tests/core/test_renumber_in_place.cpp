@@ -37,6 +37,7 @@ struct RenumberCase {
     // No file of a chain ending at a file outside the run can move: only going
     // on as specified is offered.
     bool temporariesOffered = true;
+    int32_t step = 1;
 };
 
 const RenumberCase kCases[] = {
@@ -105,6 +106,19 @@ const RenumberCase kCases[] = {
      {MsgResult::Ok, MsgResult::Ok, MsgResult::No},
      {{"p1.jpg", "p1.jpg"}, {"p2.jpg", "p2.jpg"}, {"p3.jpg", "p3.jpg"}},
      2},
+    // Numbered 1, 6, 1, 6: two entries want p1.jpg, whose file waits aside
+    // for its own new name until it is asked last. The first of the two gets
+    // the name, the second fails; m.jpg is gone.
+    {"two entries waiting for the same file, each file asked",
+     {"a.jpg", "b.jpg", "p1.jpg"},
+     {"a.jpg", "m.jpg", "b.jpg", "p1.jpg"},
+     1,
+     3,
+     {MsgResult::Ok, MsgResult::Ok, MsgResult::Ok, MsgResult::Ok},
+     {{"p1.jpg", "a.jpg"}, {"b.jpg", "b.jpg"}, {"p6.jpg", "p1.jpg"}},
+     2,
+     true,
+     5},
 };
 
 class RenumberInPlace : public ::testing::TestWithParam<RenumberCase> {};
@@ -126,6 +140,7 @@ TEST_P(RenumberInPlace, EndsAsTheTemporariesPromiseAndLeavesNoTemporary)
     view.setFirstLine(Field::Extension, "jpg");
     view.setFirstLine(Field::Digits, "1");
     view.naming.startValueScrolled(c.start);
+    state.StepValue = c.step;
     state.ConfirmMode = c.confirmMode;
     view.select(dir.folder(), {});
     for (const std::string& name : c.list)

@@ -53,6 +53,8 @@ private:
     RunObserver* m_observer = nullptr;
     bool m_noticeBeforeRun = false;
     RunPlan m_plan;
+    // The folders the plan was made from: which entry's file has each name.
+    PlanFolders m_planFolders;
 };
 
 } // namespace tarnvell::core
