@@ -357,7 +357,7 @@ ProgramTimes timeProgramWindowsRename(const std::string& source,
         form.ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         clickInNextBox(QStringLiteral("一時的な名前を経由して実行"));
     }
-    form.statusesAhead().waitUntilRead();
+    form.statusesAhead()->waitUntilRead();
     double start = processSeconds();
     form.Button3->click();
     times.run = processSeconds() - start;

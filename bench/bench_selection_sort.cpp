@@ -246,7 +246,7 @@ bool benchmark(int count, int rounds, Figures& figures)
 
         // The files' statuses read ahead after a selection, on the other
         // thread, as the window does once a selection is made.
-        platform::FileStatusesAhead& ahead = form.statusesAhead();
+        platform::FileStatusesAhead& ahead = *form.statusesAhead();
         const std::vector<std::string>& listed = form.ListBox1->entries().items();
         ahead.stop();
         figures.add("statuses read ahead (other thread)", millisecondsOf([&] {
@@ -370,7 +370,7 @@ int memoryChild(const std::string& folder)
     }
     form.Button1Click();
     QApplication::processEvents();
-    form.statusesAhead().waitUntilRead();
+    form.statusesAhead()->waitUntilRead();
     for (int order = 1; order < 7; ++order) {
         form.RadioGroup2->setItemIndex(order);
         form.RadioGroup2Click();

@@ -143,7 +143,7 @@ void removeUnusedDestFolder(const JobState& state)
 
 bool BatchRun::planAndTell(const std::vector<std::string>& entries)
 {
-    m_planFolders = PlanFolders::read(m_state, entries);
+    m_planFolders = PlanFolders::read(m_state, entries, m_view.statusesAhead());
     const PlanFolders& folders = m_planFolders;
     const bool nameFirst = m_view.nameBeforeNumber();
     m_plan = RunPlan::make(m_state, nameFirst, entries, folders);

@@ -4,6 +4,7 @@
 #include "core/PlannedRun.h"
 #include "platform/AnsiWidth.h"
 #include "platform/FileOps.h"
+#include "platform/FileStatusesAhead.h"
 #include "platform/Paths.h"
 
 #include <sys/stat.h>
@@ -83,17 +84,26 @@ bool isFailure(PlanOutcome outcome)
     return outcome != PlanOutcome::Done && outcome != PlanOutcome::SameName;
 }
 
-PlanFolders PlanFolders::read(const JobState& state, const std::vector<std::string>& entries)
+PlanFolders PlanFolders::read(const JobState& state, const std::vector<std::string>& entries,
+                              platform::FileStatusesAhead* readAhead)
 {
     const std::string target = targetFolderOf(state);
     const bool targetIsSource = state.Mode == ModeRename || state.Mode == ModeDelete
                                 || (!target.empty() && sameFolder(target, state.SourceFolder));
-    const platform::FolderNames source = platform::readFolderNames(state.SourceFolder);
+    platform::FolderNames source;
+    std::vector<char> entriesHad;
+    const bool readBefore = readAhead != nullptr
+                            && readAhead->folderNamesNow(state.SourceFolder, entries,
+                                                         entries.size(), source.names, entriesHad);
+    if (readBefore)
+        source.exists = true;
+    else
+        source = platform::readFolderNames(state.SourceFolder);
     platform::FolderNames targetNames;
     if (!targetIsSource && !target.empty())
         targetNames = platform::readFolderNames(target);
     PlanFolders folders(state.Mode, entries, source, targetIsSource ? source : targetNames,
-                        targetIsSource);
+                        targetIsSource, readBefore ? &entriesHad : nullptr);
     folders.m_sourceFolder = state.SourceFolder;
     folders.m_targetFolder = target;
     return folders;
@@ -101,14 +111,15 @@ PlanFolders PlanFolders::read(const JobState& state, const std::vector<std::stri
 
 PlanFolders::PlanFolders(int32_t mode, const std::vector<std::string>& entries,
                          const platform::FolderNames& source, const platform::FolderNames& target,
-                         bool targetIsSource)
+                         bool targetIsSource, const std::vector<char>* entriesHad)
     : m_mode(mode),
       m_caseBlind(target.caseBlind),
       m_targetIsSource(targetIsSource),
       m_targetExists(target.exists),
       m_sourcePresent(entries.size(), 0)
 {
-    m_holders.reserve(target.names.size() + 1);
+    const bool entriesKnown = entriesHad != nullptr && entriesHad->size() >= entries.size();
+    m_holders.reserve(target.names.size() + (entriesKnown ? entries.size() : 0) + 1);
     for (const std::string& name : target.names) {
         if (m_caseBlind)
             m_holders.insert(platform::folderKey(name, true), kOutside);
@@ -123,11 +134,21 @@ PlanFolders::PlanFolders(int32_t mode, const std::vector<std::string>& entries,
                 lowered = platform::folderKey(entries[i], true);
                 key = lowered;
             }
-            if (m_holders.find(key) == kOutside) {
-                m_holders.assign(key, static_cast<int32_t>(i));
+            const auto entry = static_cast<int32_t>(i);
+            if (entriesKnown) {
+                // The folder's other names are in already.
+                if ((*entriesHad)[i] != 0 && m_holders.insert(key, entry) == entry)
+                    m_sourcePresent[i] = 1;
+            } else if (m_holders.find(key) == kOutside) {
+                m_holders.assign(key, entry);
                 m_sourcePresent[i] = 1;
             }
         }
+        return;
+    }
+    if (entriesKnown) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            m_sourcePresent[i] = (*entriesHad)[i];
         return;
     }
     NameTable present(source.names.size());

@@ -3,6 +3,7 @@
 #include "platform/FileStatus.h"
 #include "platform/FileStatusesAhead.h"
 
+#include "platform/FolderNames.h"
 #include "platform/FolderWatch.h"
 
 #include <algorithm>
@@ -129,16 +130,19 @@ void NamePositions::build(const std::vector<std::string>& names)
         slots *= 2;
     m_slots.assign(slots, kNone32);
     m_names = &names;
+    m_repeats = false;
     for (size_t i = 0; i < names.size(); ++i) {
         size_t slot = std::hash<std::string_view>()(names[i]) & (slots - 1);
         while (m_slots[slot] != kNone32 && names[m_slots[slot]] != names[i])
             slot = (slot + 1) & (slots - 1);
         if (m_slots[slot] == kNone32)
             m_slots[slot] = static_cast<uint32_t>(i);
+        else
+            m_repeats = true;
     }
 }
 
-size_t NamePositions::find(const std::string& name) const
+size_t NamePositions::find(std::string_view name) const
 {
     if (m_slots.empty())
         return kNone;
@@ -281,6 +285,10 @@ void FileStatusesAhead::stop()
     m_names.shrink_to_fit();
     m_stale.clear();
     m_folder.clear();
+    m_outside = {};
+    m_had = {};
+    m_namesRead = false;
+    m_namesChanged = false;
 }
 
 void FileStatusesAhead::start(const std::string& folder, const std::vector<std::string>& names)
@@ -296,7 +304,78 @@ void FileStatusesAhead::start(const std::string& folder, const std::vector<std::
     m_looks = std::make_unique<StatusLooks>(m_folder, m_watch->folderHandle(), m_names,
                                             m_names.size());
     m_looks->setAfterLook(m_afterLook);
-    m_looks->startHelper([this] { m_position.build(m_names); });
+    m_looks->startHelper([this] {
+        m_position.build(m_names);
+        readNamesAhead();
+    });
+}
+
+void FileStatusesAhead::readNamesAhead()
+{
+    m_had.assign(m_names.size(), 0);
+    bool caseBlind = false;
+    const bool read = readFolderNamesAt(
+        m_watch->folderHandle(),
+        [this](std::string_view name) {
+            const size_t at = m_position.find(name);
+            if (at == NamePositions::kNone)
+                m_outside.emplace_back(name);
+            else
+                m_had[at] = 1;
+        },
+        caseBlind);
+    // Where names differing in case name one file, a list's name may stand
+    // for a folder's name spelt otherwise, and a name the selection repeats
+    // is had at its first place only: such a folder is read when asked.
+    m_namesRead = read && !caseBlind && !m_position.repeats();
+}
+
+bool FileStatusesAhead::takeChanges()
+{
+    std::vector<std::string> changed;
+    if (!m_watch->takeChanges(changed)) {
+        stop();
+        return false;
+    }
+    m_namesChanged = m_namesChanged || !changed.empty();
+    // A change stays marked until the file is looked at again.
+    for (const std::string& name : changed) {
+        const size_t found = m_position.find(name);
+        if (found != NamePositions::kNone)
+            m_stale[found] = true;
+    }
+    return true;
+}
+
+bool FileStatusesAhead::folderNamesNow(const std::string& folder,
+                                       const std::vector<std::string>& names, size_t count,
+                                       std::vector<std::string>& outside, std::vector<char>& had,
+                                       const KeepAlive& keepAlive)
+{
+    if (!m_looks || folder != m_folder)
+        return false;
+    m_looks->finish(keepAlive);
+    if (!m_position.built())
+        m_position.build(m_names); // the helper thread could not be started
+    if (!takeChanges() || !m_namesRead || m_namesChanged)
+        return false;
+    count = std::min(count, names.size());
+    std::vector<char> listed(m_names.size(), 0);
+    had.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at =
+            i < m_names.size() && names[i] == m_names[i] ? i : m_position.find(names[i]);
+        if (at == NamePositions::kNone)
+            return false;
+        had[i] = m_had[at];
+        listed[at] = 1;
+    }
+    outside = m_outside;
+    for (size_t at = 0; at < m_names.size(); ++at) {
+        if (m_had[at] != 0 && listed[at] == 0)
+            outside.push_back(m_names[at]);
+    }
+    return true;
 }
 
 void FileStatusesAhead::waitUntilRead()
@@ -325,9 +404,7 @@ std::vector<FileStatus> FileStatusesAhead::statusesNow(const std::string& folder
     // Only now the changes: a change made after a status was read shows here,
     // and one made after this is taken has its own look below or waits for the
     // next answer.
-    std::vector<std::string> changed;
-    if (!m_watch->takeChanges(changed)) {
-        stop();
+    if (!takeChanges()) {
         m_looksAtLastAnswer = count;
         return readFileStatuses(folder, names, count, keepAlive);
     }
@@ -340,13 +417,6 @@ std::vector<FileStatus> FileStatusesAhead::statusesNow(const std::string& folder
         const size_t found = m_position.find(names[i]);
         return found == NamePositions::kNone ? m_names.size() : found;
     };
-    // A change stays marked until the file is looked at again.
-    for (const std::string& name : changed) {
-        const size_t found = m_position.find(name);
-        if (found != NamePositions::kNone)
-            m_stale[found] = true;
-    }
-
     std::vector<FileStatus> statuses(count);
     std::vector<size_t> again; // list positions to look at now
     for (size_t i = 0; i < count; ++i) {

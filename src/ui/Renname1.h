@@ -163,8 +163,9 @@ public:
                                                      const std::vector<std::string>& names,
                                                      size_t count) override;
     // The selection's file statuses, read ahead for the size and date orders
-    // and for the identities a run's plan writes ahead.
-    platform::FileStatusesAhead& statusesAhead() { return m_statusesAhead; }
+    // and for the identities a run's plan writes ahead, and its folder's names
+    // for the run's plan.
+    platform::FileStatusesAhead* statusesAhead() override { return &m_statusesAhead; }
     // The long work of the handlers: busy cursor, repaints, input thrown away.
     BusySection& busy() { return m_busy; }
 

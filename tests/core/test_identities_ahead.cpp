@@ -172,7 +172,7 @@ protected:
         state.Mode = tarnvell::core::ModeRename;
         view.setFirstLine(Field::NamePart, "p");
         view.setFirstLine(Field::Extension, "txt");
-        view.statusesAhead = &ahead;
+        view.ahead = &ahead;
         journal.setCommitInterval(0);
         recorder.setJournal(&journal);
         run.setObserver(&recorder);

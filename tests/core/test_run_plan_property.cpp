@@ -5,6 +5,7 @@
 #include "doubles/FakeMainView.h"
 #include "doubles/FixedClock.h"
 #include "doubles/ScriptedMessageBoxes.h"
+#include "platform/FileStatusesAhead.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,9 @@ const std::vector<std::string> kNamePool = {
 struct Trial {
     unsigned seed;
     bool throughTemporaries;
+    // The selection's folder read ahead, as the window does, so the plan takes
+    // its names from that read.
+    bool readAhead;
 };
 
 // One random folder and run: the plan's outcome of every entry is what the
@@ -144,6 +148,12 @@ void runTrial(const Trial& trial)
         view.list1.add(name);
     state.FileCount = view.list1.count();
     const std::vector<std::string> entriesRun = view.list1.items();
+    tarnvell::platform::FileStatusesAhead ahead;
+    if (trial.readAhead) {
+        view.ahead = &ahead;
+        view.filesChosen();
+        ahead.waitUntilRead();
+    }
     if (trial.throughTemporaries) {
         // Through temporary names where the notice offers them, otherwise on as
         // specified.
@@ -198,9 +208,10 @@ TEST(RunPlanProperty, ThePredictedOutcomeOfEveryEntryIsWhatTheRunDoes)
     const unsigned base = baseSeed();
     for (unsigned k = 0; k < 400; ++k) {
         const unsigned seed = base + k;
-        const Trial trial{seed, seed % 2 == 1};
+        const Trial trial{seed, seed % 2 == 1, seed % 3 == 0};
         SCOPED_TRACE("seed " + std::to_string(trial.seed)
                      + (trial.throughTemporaries ? " (offered temporaries taken)" : "")
+                     + (trial.readAhead ? " (folder read ahead)" : "")
                      + "; repeat it first with TARNVELL_PLAN_SEED=" + std::to_string(trial.seed));
         runTrial(trial);
         if (::testing::Test::HasFailure())

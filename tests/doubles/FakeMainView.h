@@ -88,20 +88,21 @@ public:
         lastMinimizeWidth = width;
         return path;
     }
-    // With statusesAhead set, a selection starts reading ahead and the orders
-    // are answered from it, as the window does; without, statuses are read
-    // when asked.
+    // With ahead set, a selection starts reading ahead and the orders and a
+    // run's plan are answered from it, as the window does; without, statuses
+    // and the folder's names are read when asked.
     void filesChosen() override
     {
-        if (statusesAhead)
-            statusesAhead->start(m_state.SourceFolder, list1.items());
+        if (ahead)
+            ahead->start(m_state.SourceFolder, list1.items());
     }
+    platform::FileStatusesAhead* statusesAhead() override { return ahead; }
     std::vector<platform::FileStatus> fileStatuses(const std::string& folder,
                                                    const std::vector<std::string>& names,
                                                    size_t count) override
     {
-        if (statusesAhead)
-            return statusesAhead->statusesNow(folder, names, count);
+        if (ahead)
+            return ahead->statusesNow(folder, names, count);
         return core::MainView::fileStatuses(folder, names, count);
     }
     std::vector<platform::FileStatus> statusesForRun(const std::string& folder,
@@ -109,10 +110,10 @@ public:
                                                      size_t count) override
     {
         std::vector<platform::FileStatus> statuses;
-        if (statusesAhead && count > 0 && statusesAhead->readingAhead())
-            statuses = statusesAhead->statusesNow(folder, names, count);
-        if (statusesAhead)
-            statusesAhead->stop();
+        if (ahead && count > 0 && ahead->readingAhead())
+            statuses = ahead->statusesNow(folder, names, count);
+        if (ahead)
+            ahead->stop();
         return statuses;
     }
     core::WorkingList& workingList() override { return list1; }
@@ -157,7 +158,7 @@ public:
     mutable int lastMinimizeWidth = 0;
     core::WorkingList list1;
     core::WorkingList list2;
-    platform::FileStatusesAhead* statusesAhead = nullptr;
+    platform::FileStatusesAhead* ahead = nullptr;
 
 private:
     core::JobState& m_state;

@@ -58,7 +58,7 @@ struct Outcome {
 struct Side {
     explicit Side(FileStatusesAhead* ahead) : view(state), sorts(state, view)
     {
-        view.statusesAhead = ahead;
+        view.ahead = ahead;
     }
     void select(const std::string& folder, const Names& names)
     {

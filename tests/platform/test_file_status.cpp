@@ -7,6 +7,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileSize.h"
 #include "platform/FileStatus.h"
+#include "platform/FileStatusesAhead.h"
 #include "platform/FolderWatch.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMounts.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using tarnvell::platform::FileStatus;
+using tarnvell::platform::FileStatusesAhead;
 using tarnvell::platform::FolderWatch;
 using tarnvell::test::identityText;
 using tarnvell::test::TempFolder;
@@ -189,6 +191,47 @@ TEST(FolderWatch, NamesTheEntriesChangedAndNothingElse)
     changed.clear();
     ASSERT_TRUE(watch.takeChanges(changed));
     EXPECT_TRUE(changed.empty());
+}
+
+// The folder's names read ahead with the statuses, for a list made from the
+// selection (reordered, one entry left out): the names outside the list, and
+// which of its names the folder has. They stand until anything in the folder
+// changes; taking that change leaves it to the statuses as well.
+TEST(FileStatusesAhead, FolderNamesStandUntilTheFolderChanges)
+{
+    TempFolder files;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "x.txt"})
+        files.write(name, "x");
+    const Names selection{"a.jpg", "b.jpg", "c.jpg", "gone.jpg"};
+    FileStatusesAhead ahead;
+    ahead.start(files.folder(), selection);
+    if (!ahead.readingAhead())
+        GTEST_SKIP() << "the temporary folder cannot be watched here";
+    ahead.waitUntilRead();
+    const Names list{"b.jpg", "gone.jpg", "a.jpg"};
+    Names outside;
+    std::vector<char> had;
+
+    ASSERT_TRUE(ahead.folderNamesNow(files.folder(), list, list.size(), outside, had));
+    std::sort(outside.begin(), outside.end());
+    EXPECT_EQ(outside, (Names{"c.jpg", "x.txt"}));
+    EXPECT_EQ(had, (std::vector<char>{1, 0, 1}));
+    EXPECT_FALSE(ahead.folderNamesNow(files.folder() + "other/", list, list.size(), outside, had));
+    const Names notSelected{"a.jpg", "new.jpg"};
+    EXPECT_FALSE(ahead.folderNamesNow(files.folder(), notSelected, 2, outside, had));
+    FileStatusesAhead repeated;
+    const Names twice{"b.jpg", "a.jpg", "b.jpg"};
+    repeated.start(files.folder(), twice);
+    repeated.waitUntilRead();
+    EXPECT_FALSE(repeated.folderNamesNow(files.folder(), twice, 3, outside, had))
+        << "a repeated name is had at one place only";
+
+    files.write("a.jpg", "longer");
+    EXPECT_FALSE(ahead.folderNamesNow(files.folder(), list, list.size(), outside, had));
+    const std::vector<FileStatus> statuses = ahead.statusesNow(files.folder(), list, list.size());
+    EXPECT_EQ(statuses[2].size, 6) << "the change was taken for the names alone";
+    EXPECT_FALSE(ahead.folderNamesNow(files.folder(), list, list.size(), outside, had))
+        << "names read before a change never stand again";
 }
 
 // Changes after which no entry can be trusted: the watch ends.

@@ -159,7 +159,7 @@ TEST_F(Form1SelectionTest, FilesChangedAfterTheReadAheadSortAsReadAtTheClick)
     files.write("mid", std::string(40, 'x'));
     dialog.queueSelection(paths({"small", "big", "mid"}));
     form->F1->trigger();
-    form->statusesAhead().waitUntilRead();
+    form->statusesAhead()->waitUntilRead();
     ASSERT_EQ(truncate(files.path("big").c_str(), 0), 0);
 
     pickSortOrder(4);

@@ -231,9 +231,9 @@ TEST_F(RunSupportTest, UndoOfARunPlannedFromStatusesReadAheadChecksEachFileAsItW
     dialog.queueSelection(chosen);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     ASSERT_EQ(state().FileCount, kCount);
-    if (!form->statusesAhead().readingAhead())
+    if (!form->statusesAhead()->readingAhead())
         GTEST_SKIP() << "the temporary folder cannot be watched here";
-    form->statusesAhead().waitUntilRead();
+    form->statusesAhead()->waitUntilRead();
     form->setFirstLine(core::Field::NamePart, "IMG_");
     form->setFirstLine(core::Field::Extension, "txt");
     form->N1->trigger(); // no questions
@@ -248,8 +248,8 @@ TEST_F(RunSupportTest, UndoOfARunPlannedFromStatusesReadAheadChecksEachFileAsItW
     ASSERT_TRUE(exists(files.path("IMG_0199.txt")));
     // Only the three changed files were looked at again, and reading ahead has
     // ended with the run.
-    EXPECT_EQ(form->statusesAhead().looksAtLastAnswer(), 3u);
-    EXPECT_FALSE(form->statusesAhead().readingAhead());
+    EXPECT_EQ(form->statusesAhead()->looksAtLastAnswer(), 3u);
+    EXPECT_FALSE(form->statusesAhead()->readingAhead());
 
     // After the run.
     files.write("IMG_0040.txt", "edited after the run");
@@ -535,7 +535,7 @@ TEST_F(RunSupportTest, ASelectionAndASortOfThousandsOfFilesKeepTheWindowAlive)
 
     // The size order with the program's own pace of events, its keys read at
     // the click as on a folder that cannot be watched (a network share).
-    form->statusesAhead().stop();
+    form->statusesAhead()->stop();
     form->busy().setEventInterval(20);
     HandlerWatch duringSort(1, [&] {
         QTest::mouseClick(form->RadioGroup2->button(6), Qt::LeftButton);

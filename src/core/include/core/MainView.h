@@ -2,6 +2,7 @@
 
 #include "core/WorkingList.h"
 #include "platform/FileStatus.h"
+#include "platform/FileStatusesAhead.h"
 
 #include <string>
 #include <vector>
@@ -82,6 +83,10 @@ public:
     {
         return {};
     }
+    // What the window reads ahead about the selection (null where it reads
+    // nothing ahead): a run's plan takes the folder's names from it where they
+    // still stand.
+    virtual platform::FileStatusesAhead* statusesAhead() { return nullptr; }
 };
 
 } // namespace tarnvell::core

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tarnvell::platform {
+class FileStatusesAhead;
+}
+
 namespace tarnvell::core {
 
 // What the run will do with one entry, and why when it fails.
@@ -57,13 +61,17 @@ public:
     static constexpr int32_t kOutside = -1;
 
     PlanFolders() = default;
-    // Reads the folders the state's mode works in.
-    static PlanFolders read(const JobState& state, const std::vector<std::string>& entries);
-    // From listings already read (tests and benchmarks). targetIsSource: the
-    // new names go to the folder the entries are in.
+    // Reads the folders the state's mode works in; the entries' folder from
+    // what was read ahead of the run, where that still stands.
+    static PlanFolders read(const JobState& state, const std::vector<std::string>& entries,
+                            platform::FileStatusesAhead* readAhead = nullptr);
+    // From listings already read. targetIsSource: the new names go to the
+    // folder the entries are in. With entriesHad, source names the folder's
+    // names other than the entries, and entriesHad[i] says whether it had
+    // entries[i].
     PlanFolders(int32_t mode, const std::vector<std::string>& entries,
                 const platform::FolderNames& source, const platform::FolderNames& target,
-                bool targetIsSource);
+                bool targetIsSource, const std::vector<char>* entriesHad = nullptr);
 
     // Made for this mode and these folders (for the list it was read with).
     bool fits(const JobState& state) const;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnvell::platform {
@@ -22,12 +23,14 @@ public:
     // names must stay as they are while it is used.
     void build(const std::vector<std::string>& names);
     bool built() const { return !m_slots.empty(); }
-    size_t find(const std::string& name) const; // kNone when not there
+    bool repeats() const { return m_repeats; } // a name stands in more than one place
+    size_t find(std::string_view name) const; // kNone when not there
 
 private:
     static constexpr uint32_t kNone32 = static_cast<uint32_t>(-1);
     std::vector<uint32_t> m_slots;
     const std::vector<std::string>* m_names = nullptr;
+    bool m_repeats = false;
 };
 
 // Statuses read ahead: once a selection is made, the statuses of its files are
@@ -56,6 +59,17 @@ public:
                                         const std::vector<std::string>& names, size_t count,
                                         const KeepAlive& keepAlive = {});
 
+    // The folder's names as read ahead, for the first count names of a list
+    // made from the selection: outside gets the folder's names that are not in
+    // that list, had[i] whether the folder had names[i]. False, with nothing
+    // given, unless they were read ahead from this folder, the watch saw no
+    // change there since, and every name of the list is of the selection; the
+    // caller then reads the folder itself. Takes the watch's changes as
+    // statusesNow does.
+    bool folderNamesNow(const std::string& folder, const std::vector<std::string>& names,
+                        size_t count, std::vector<std::string>& outside, std::vector<char>& had,
+                        const KeepAlive& keepAlive = {});
+
     // For tests and benchmarks: waits until the background read is done; is
     // told on the thread that looked after each look of it; how many files the
     // last statusesNow looked at itself.
@@ -65,6 +79,13 @@ public:
     bool readingAhead() const { return m_looks != nullptr; }
 
 private:
+    // On the reading thread, once the names' positions are known.
+    void readNamesAhead();
+    // Takes the changes the watch saw: a file changed is looked at again, and
+    // the names read ahead no longer stand. False when the watch gave up (all
+    // that was read ahead is then forgotten).
+    bool takeChanges();
+
     std::string m_folder;
     std::vector<std::string> m_names;
     std::vector<bool> m_stale; // changed since last looked at
@@ -72,6 +93,12 @@ private:
     std::unique_ptr<StatusLooks> m_looks;
     // Where a name stands in m_names, made on the reading thread.
     NamePositions m_position;
+    // The folder's names read ahead: those not in the selection, and for each
+    // name of the selection whether the folder had it.
+    std::vector<std::string> m_outside;
+    std::vector<char> m_had;
+    bool m_namesRead = false;
+    bool m_namesChanged = false; // since they were read
     std::function<void(size_t)> m_afterLook;
     size_t m_looksAtLastAnswer = 0;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnvell::platform {
@@ -17,6 +19,10 @@ struct FolderNames {
 // One directory read, plus at most one look-up to learn the case rule; never a
 // call per file.
 FolderNames readFolderNames(const std::string& folder);
+// The same for the folder a handle reaches (an O_PATH handle will do), each
+// name given to each as it is read; false when the folder cannot be read.
+bool readFolderNamesAt(int folder, const std::function<void(std::string_view)>& each,
+                       bool& caseBlind);
 
 // The form under which a name is compared in a folder with the given case rule.
 std::string folderKey(const std::string& name, bool caseBlind);
