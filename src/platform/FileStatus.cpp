@@ -393,6 +393,23 @@ std::vector<FileStatus> FileStatusesAhead::statusesNow(const std::string& folder
                                                        const std::vector<std::string>& names,
                                                        size_t count, const KeepAlive& keepAlive)
 {
+    return answer(folder, names, count, keepAlive, false);
+}
+
+std::vector<FileStatus> FileStatusesAhead::takeStatuses(const std::string& folder,
+                                                        const std::vector<std::string>& names,
+                                                        size_t count, const KeepAlive& keepAlive)
+{
+    std::vector<FileStatus> statuses = answer(folder, names, count, keepAlive, true);
+    stop();
+    return statuses;
+}
+
+std::vector<FileStatus> FileStatusesAhead::answer(const std::string& folder,
+                                                  const std::vector<std::string>& names,
+                                                  size_t count, const KeepAlive& keepAlive,
+                                                  bool handOver)
+{
     count = std::min(count, names.size());
     if (!m_looks || folder != m_folder) {
         m_looksAtLastAnswer = count;
@@ -417,14 +434,21 @@ std::vector<FileStatus> FileStatusesAhead::statusesNow(const std::string& folder
         const size_t found = m_position.find(names[i]);
         return found == NamePositions::kNone ? m_names.size() : found;
     };
-    std::vector<FileStatus> statuses(count);
+    // The statuses read ahead are the answer itself where nothing asks again
+    // (a fresh copy of a large list would cost as much as reading it).
+    const bool handedOver = handOver && sameOrder && count == ahead.size();
+    std::vector<FileStatus> statuses =
+        handedOver ? std::move(ahead) : std::vector<FileStatus>(count);
     std::vector<size_t> again; // list positions to look at now
     for (size_t i = 0; i < count; ++i) {
         const size_t at = positionOf(i);
-        if (at < m_names.size() && !m_stale[at] && ahead[at].changesShowInFolder)
-            statuses[i] = ahead[at];
-        else
+        if (at < m_names.size() && !m_stale[at]
+            && (handedOver ? statuses[i] : ahead[at]).changesShowInFolder) {
+            if (!handedOver)
+                statuses[i] = ahead[at];
+        } else {
             again.push_back(i);
+        }
     }
     m_looksAtLastAnswer = again.size();
     if (!again.empty()) {
@@ -438,7 +462,7 @@ std::vector<FileStatus> FileStatusesAhead::statusesNow(const std::string& folder
             statuses[again[k]] = fresh[k];
             // Read after the changes were taken: good until the next change.
             const size_t at = positionOf(again[k]);
-            if (at < m_names.size()) {
+            if (!handedOver && at < m_names.size()) {
                 ahead[at] = fresh[k];
                 m_stale[at] = false;
             }

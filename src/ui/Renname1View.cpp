@@ -116,11 +116,11 @@ std::vector<platform::FileStatus> TForm1::statusesForRun(const std::string& fold
                                                          const std::vector<std::string>& names,
                                                          size_t count)
 {
-    std::vector<platform::FileStatus> statuses;
-    if (count > 0 && m_statusesAhead.readingAhead())
-        statuses = fileStatuses(folder, names, count);
-    m_statusesAhead.stop();
-    return statuses;
+    if (count == 0 || !m_statusesAhead.readingAhead()) {
+        m_statusesAhead.stop();
+        return {};
+    }
+    return m_statusesAhead.takeStatuses(folder, names, count, [this] { keepAlive(); });
 }
 
 // --- list::EntryInspector ------------------------------------------------------

@@ -109,12 +109,11 @@ public:
                                                      const std::vector<std::string>& names,
                                                      size_t count) override
     {
-        std::vector<platform::FileStatus> statuses;
         if (ahead && count > 0 && ahead->readingAhead())
-            statuses = ahead->statusesNow(folder, names, count);
+            return ahead->takeStatuses(folder, names, count);
         if (ahead)
             ahead->stop();
-        return statuses;
+        return {};
     }
     core::WorkingList& workingList() override { return list1; }
     core::WorkingList& keyList() override { return list2; }

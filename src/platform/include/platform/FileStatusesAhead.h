@@ -59,6 +59,12 @@ public:
                                         const std::vector<std::string>& names, size_t count,
                                         const KeepAlive& keepAlive = {});
 
+    // The same answer, taken for the last time: reading ahead stops, and the
+    // answer may be given in the storage the statuses were read into.
+    std::vector<FileStatus> takeStatuses(const std::string& folder,
+                                         const std::vector<std::string>& names, size_t count,
+                                         const KeepAlive& keepAlive = {});
+
     // The folder's names as read ahead, for the first count names of a list
     // made from the selection: outside gets the folder's names that are not in
     // that list, had[i] whether the folder had names[i]. False, with nothing
@@ -79,6 +85,8 @@ public:
     bool readingAhead() const { return m_looks != nullptr; }
 
 private:
+    std::vector<FileStatus> answer(const std::string& folder, const std::vector<std::string>& names,
+                                   size_t count, const KeepAlive& keepAlive, bool handOver);
     // On the reading thread, once the names' positions are known.
     void readNamesAhead();
     // Takes the changes the watch saw: a file changed is looked at again, and
