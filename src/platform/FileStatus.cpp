@@ -288,6 +288,7 @@ void FileStatusesAhead::stop()
     m_outside = {};
     m_had = {};
     m_namesRead = false;
+    m_namesReady.store(false, std::memory_order_relaxed);
     m_namesChanged = false;
 }
 
@@ -307,6 +308,7 @@ void FileStatusesAhead::start(const std::string& folder, const std::vector<std::
     m_looks->startHelper([this] {
         m_position.build(m_names);
         readNamesAhead();
+        m_namesReady.store(true, std::memory_order_release);
     });
 }
 
@@ -349,14 +351,11 @@ bool FileStatusesAhead::takeChanges()
 
 bool FileStatusesAhead::folderNamesNow(const std::string& folder,
                                        const std::vector<std::string>& names, size_t count,
-                                       std::vector<std::string>& outside, std::vector<char>& had,
-                                       const KeepAlive& keepAlive)
+                                       std::vector<std::string>& outside, std::vector<char>& had)
 {
-    if (!m_looks || folder != m_folder)
+    // Never waits: names not read yet are read by the caller, as soon.
+    if (!m_looks || folder != m_folder || !m_namesReady.load(std::memory_order_acquire))
         return false;
-    m_looks->finish(keepAlive);
-    if (!m_position.built())
-        m_position.build(m_names); // the helper thread could not be started
     if (!takeChanges() || !m_namesRead || m_namesChanged)
         return false;
     count = std::min(count, names.size());

@@ -3,6 +3,7 @@
 #include "platform/FileStatus.h"
 #include "platform/KeepAlive.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,14 +68,12 @@ public:
 
     // The folder's names as read ahead, for the first count names of a list
     // made from the selection: outside gets the folder's names that are not in
-    // that list, had[i] whether the folder had names[i]. False, with nothing
-    // given, unless they were read ahead from this folder, the watch saw no
-    // change there since, and every name of the list is of the selection; the
-    // caller then reads the folder itself. Takes the watch's changes as
-    // statusesNow does.
+    // that list, had[i] whether the folder had names[i]. False unless they were
+    // read ahead from this folder (by now), the watch saw no change there
+    // since, and every name of the list is of the selection; the caller then
+    // reads the folder itself. Takes the watch's changes as statusesNow does.
     bool folderNamesNow(const std::string& folder, const std::vector<std::string>& names,
-                        size_t count, std::vector<std::string>& outside, std::vector<char>& had,
-                        const KeepAlive& keepAlive = {});
+                        size_t count, std::vector<std::string>& outside, std::vector<char>& had);
 
     // For tests and benchmarks: waits until the background read is done; is
     // told on the thread that looked after each look of it; how many files the
@@ -106,6 +105,7 @@ private:
     std::vector<std::string> m_outside;
     std::vector<char> m_had;
     bool m_namesRead = false;
+    std::atomic<bool> m_namesReady{false}; // the reading thread is done with them
     bool m_namesChanged = false; // since they were read
     std::function<void(size_t)> m_afterLook;
     size_t m_looksAtLastAnswer = 0;
