@@ -189,8 +189,14 @@ void BatchRun::execute()
     m_planFolders = PlanFolders();
     const bool destinationMissing =
         (mode == ModeCopy || mode == ModeMove) && m_state.DestFolder.empty();
-    if (!destinationMissing && !planAndTell(entries))
+    if (!destinationMissing && !planAndTell(entries)) {
+        m_planFolders = PlanFolders();
         return;
+    }
+    // The folders' table of names is large: it goes as soon as no name is
+    // looked up in it again (only a renumbering does, once).
+    if (m_plan.way() != PlanWay::ThroughTemporaries)
+        m_planFolders = PlanFolders();
 
     CheckDestFolder();
     if (m_state.DestStatus < 0)
@@ -335,6 +341,7 @@ void BatchRun::execute()
             if (found >= 0 && found != i && waitingAs[static_cast<size_t>(found)] >= 0)
                 holder[static_cast<size_t>(i)] = found;
         }
+        m_planFolders = PlanFolders();
         enum class State : char { Unanswered, Waiting, Settled };
         std::vector<State> state(entries.size(), State::Unanswered);
         // The entries answered Yes that wait for a file to leave its waiting
