@@ -141,10 +141,9 @@ void removeUnusedDestFolder(const JobState& state)
 
 } // namespace
 
-bool BatchRun::planAndTell(const std::vector<std::string>& entries)
+bool BatchRun::planAndTell(const std::vector<std::string>& entries, PlanFolders& folders)
 {
-    m_planFolders = PlanFolders::read(m_state, entries, m_view.statusesAhead());
-    const PlanFolders& folders = m_planFolders;
+    folders = PlanFolders::read(m_state, entries, m_view.statusesAhead());
     const bool nameFirst = m_view.nameBeforeNumber();
     m_plan = RunPlan::make(m_state, nameFirst, entries, folders);
     if (!m_noticeBeforeRun || m_plan.failures() == 0)
@@ -186,17 +185,15 @@ void BatchRun::execute()
     // Each entry's new name comes from the plan; a run that would only meet
     // the missing-destination message needs none.
     m_plan = RunPlan();
-    m_planFolders = PlanFolders();
+    // Which entry's file has each name. Its table is large: it goes as soon as
+    // no name is looked up in it again (only a renumbering does, once).
+    PlanFolders planFolders;
     const bool destinationMissing =
         (mode == ModeCopy || mode == ModeMove) && m_state.DestFolder.empty();
-    if (!destinationMissing && !planAndTell(entries)) {
-        m_planFolders = PlanFolders();
+    if (!destinationMissing && !planAndTell(entries, planFolders))
         return;
-    }
-    // The folders' table of names is large: it goes as soon as no name is
-    // looked up in it again (only a renumbering does, once).
     if (m_plan.way() != PlanWay::ThroughTemporaries)
-        m_planFolders = PlanFolders();
+        planFolders = PlanFolders();
 
     CheckDestFolder();
     if (m_state.DestStatus < 0)
@@ -337,11 +334,11 @@ void BatchRun::execute()
         // entry's new name.
         std::vector<int32_t> holder(entries.size(), -1);
         for (int32_t i = 0; i < n; ++i) {
-            const int32_t found = m_planFolders.holderOf(key(m_plan.entry(i).target));
+            const int32_t found = planFolders.holderOf(key(m_plan.entry(i).target));
             if (found >= 0 && found != i && waitingAs[static_cast<size_t>(found)] >= 0)
                 holder[static_cast<size_t>(i)] = found;
         }
-        m_planFolders = PlanFolders();
+        planFolders = PlanFolders();
         enum class State : char { Unanswered, Waiting, Settled };
         std::vector<State> state(entries.size(), State::Unanswered);
         // The entries answered Yes that wait for a file to leave its waiting
@@ -373,13 +370,12 @@ void BatchRun::execute()
             }
             waitingAs[s] = -1;
         };
-        // Settles the entry, then every entry that waited for it, each before
-        // the next one that waited for the same.
+        // Settles the entry, then the entries that waited for it in the order
+        // they were answered, then the entries that waited for those.
         const auto settle = [&](int32_t first, bool yes) {
             toSettle.assign(1, first);
-            while (!toSettle.empty()) {
-                const int32_t i = toSettle.back();
-                toSettle.pop_back();
+            for (size_t next = 0; next < toSettle.size(); ++next) {
+                const int32_t i = toSettle[next];
                 const size_t s = static_cast<size_t>(i);
                 const std::string& target =
                     targetPath.assign(folder).append(m_plan.entry(i).target);
@@ -408,10 +404,8 @@ void BatchRun::execute()
                         goBack(i);
                 }
                 state[s] = State::Settled;
-                const size_t waiting = toSettle.size();
                 for (int32_t w = firstWaiter[s]; w >= 0; w = nextWaiter[static_cast<size_t>(w)])
                     toSettle.push_back(w);
-                std::reverse(toSettle.begin() + static_cast<std::ptrdiff_t>(waiting), toSettle.end());
                 yes = true;
             }
         };

@@ -42,8 +42,9 @@ public:
 
 private:
     void resetAfterRun();
-    // Makes the run's plan; false when the user chose to go back.
-    bool planAndTell(const std::vector<std::string>& entries);
+    // Makes the run's plan from the folders it reads into folders; false when
+    // the user chose to go back.
+    bool planAndTell(const std::vector<std::string>& entries, PlanFolders& folders);
 
     JobState& m_state;
     MainView& m_view;
@@ -53,8 +54,6 @@ private:
     RunObserver* m_observer = nullptr;
     bool m_noticeBeforeRun = false;
     RunPlan m_plan;
-    // The folders the plan was made from: which entry's file has each name.
-    PlanFolders m_planFolders;
 };
 
 } // namespace tarnvell::core
