@@ -4,5 +4,6 @@
 # -DTARNVELL_WERROR=ON).
 set -eu
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELL_WERROR=OFF "$@" >/dev/null
+. scripts/configure-options.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVELL_WERROR=OFF $TARNVELL_CONFIGURE "$@" >/dev/null
 cmake --build build -j"$(nproc)"

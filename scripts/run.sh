@@ -5,10 +5,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-launcher=""
-if command -v ccache >/dev/null 2>&1; then launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
+. scripts/configure-options.sh
 echo "Configuring build/ ..."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $TARNVELL_CONFIGURE >/dev/null
 echo "Building the program (the first build takes a few minutes; progress below) ..."
 cmake --build build -j"$(nproc)" --target tarnvell
 echo "Starting build/src/app/tarnvell"

@@ -10,7 +10,7 @@ set -eu
 # not installed.
 
 PACKAGES="
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ninja-build mold
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6sql6-sqlite
   libjpeg62-turbo-dev libwmf-dev libexif-dev libheif-dev libpng-dev libexpat1-dev
   libfontconfig-dev

@@ -181,7 +181,7 @@ protected:
 
     TempFolder files;
     TempFolder elsewhere;
-    TempFolder stateDir;
+    TempFolder stateDir{TempFolder::InMemory};
     JobState state;
     FixedClock clock;
     FakeMainView view;

@@ -13,7 +13,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -195,12 +194,13 @@ void runTrial(const Trial& trial)
     }
 }
 
+// The same trials on every run, so a failure is seen again by the next run
+// and by whoever looks at it; TARNVELL_PLAN_SEED starts them at another seed.
 unsigned baseSeed()
 {
     if (const char* given = std::getenv("TARNVELL_PLAN_SEED"))
         return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-    return static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()
-                                 & 0x7fffffff);
+    return 1;
 }
 
 TEST(RunPlanProperty, ThePredictedOutcomeOfEveryEntryIsWhatTheRunDoes)

@@ -19,6 +19,20 @@
 
 namespace tarnvell::test {
 
+namespace {
+
+// Removes a folder and everything in it byte-wise, so names that are not UTF-8
+// go too (Qt's own removal does not see them).
+void removeTree(const std::string& root)
+{
+    nftw(
+        root.c_str(),
+        [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+} // namespace
+
 void prepareProcessEnvironment()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -28,9 +42,25 @@ void prepareProcessEnvironment()
     mkdir(runtime.c_str(), 0700);
     chmod(runtime.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // The program's journal, settings and thumbnails go to the user's state,
+    // configuration and cache folders: each test process gets its own, on a
+    // tmpfs, so processes running side by side never share a journal and no
+    // test writes into the home folder. Removed when the process ends.
+    static std::string own = "/dev/shm/tarnvell-test-XXXXXX";
+    if (mkdtemp(own.data()) == nullptr)
+        own = runtime;
+    for (const char* kind : {"XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const std::string folder = own + "/" + kind;
+        mkdir(folder.c_str(), 0700);
+        setenv(kind, folder.c_str(), 1);
+    }
+    if (own != runtime)
+        std::atexit([] { removeTree(own); });
 }
 
-TempFolder::TempFolder()
+TempFolder::TempFolder(Place place)
+    : m_dir(place == InMemory ? QStringLiteral("/dev/shm/tarnvell-test-XXXXXX")
+                              : QDir::tempPath() + QStringLiteral("/tarnvell-test-XXXXXX"))
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
@@ -38,11 +68,7 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder()
 {
-    const QByteArray root = QFile::encodeName(m_dir.path());
-    nftw(
-        root.constData(),
-        [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
+    removeTree(QFile::encodeName(m_dir.path()).toStdString());
 }
 
 std::string TempFolder::folder() const

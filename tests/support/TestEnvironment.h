@@ -23,7 +23,11 @@ void prepareProcessEnvironment();
 // ending without "/"; folder() adds it.
 class TempFolder {
 public:
-    TempFolder();
+    // Where the folder is: on the disk of the temporary folder, or on a tmpfs
+    // for files whose test needs no disk's behaviour and would only wait for
+    // it (a journal's every commit waits for the disk).
+    enum Place { OnDisk, InMemory };
+    explicit TempFolder(Place place = OnDisk);
     // Removes the folder byte-wise, so names that are not UTF-8 go too (Qt's
     // own removal does not see them).
     ~TempFolder();

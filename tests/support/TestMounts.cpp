@@ -124,8 +124,10 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
             return nullptr;
         }
         // Run as root, exfat-fuse mounts a block device, so the image goes
-        // through a loop device.
-        mount->m_loop = output("losetup -f --show '" + image + "' 2>/dev/null");
+        // through a loop device. Test processes run side by side: picking a
+        // free device and attaching it is one step for them, under a lock.
+        mount->m_loop = output("flock /tmp/tarnvell-test-loop.lock losetup -f --show '" + image
+                               + "' 2>/dev/null");
         if (mount->m_loop.empty()) {
             *whyNot = "no loop device for the exFAT image";
             return nullptr;

@@ -95,7 +95,7 @@ TEST(ManualNames, EveryMenuItemAndCaptionTheManualNamesIsOnTheScreenWithThatText
     platform::ScriptedMessageBoxes boxes;
     platform::RecordingHelpViewer help;
     FixedClock clock(localTime(2024, 5, 6, 7, 8, 9));
-    TempFolder state;
+    TempFolder state{TempFolder::InMemory};
     ui::TForm1 form(boxes, help, clock);
     ui::RunSupport support(form, boxes, QString::fromStdString(state.path("journal.sqlite")));
     platform::ScriptedVolumes volumes({"/"}, "/");

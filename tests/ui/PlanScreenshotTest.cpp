@@ -60,7 +60,7 @@ TEST(PlanScreenshot, DISABLED_ThePlanWindowAndTheNoticeBeforeARun)
     platform::WidgetMessageBoxes boxes(QStringLiteral("Tarnvell"));
     platform::RecordingHelpViewer help;
     test::FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
-    test::TempFolder stateDir;
+    test::TempFolder stateDir{test::TempFolder::InMemory};
     test::TempFolder files;
     ui::TForm1 form(boxes, help, clock);
     ui::RunSupport support(form, boxes, QString::fromStdString(stateDir.path("journal.sqlite")));

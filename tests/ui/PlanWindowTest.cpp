@@ -88,7 +88,7 @@ protected:
         }
     }
 
-    TempFolder stateDir;
+    TempFolder stateDir{TempFolder::InMemory};
     TempFolder files;
     platform::ScriptedOpenFileDialog dialog;
     ui::RunSupport support;

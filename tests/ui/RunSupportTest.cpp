@@ -83,7 +83,7 @@ protected:
 
     QString resultLine() const { return support->resultLine()->text(); }
 
-    TempFolder stateDir;
+    TempFolder stateDir{TempFolder::InMemory};
     TempFolder files;
     std::unique_ptr<ui::RunSupport> support;
 };

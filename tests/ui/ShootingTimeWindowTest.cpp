@@ -99,7 +99,7 @@ protected:
         return names;
     }
 
-    TempFolder stateDir;
+    TempFolder stateDir{TempFolder::InMemory};
     TempFolder files;
     std::unique_ptr<ui::RunSupport> support;
 };

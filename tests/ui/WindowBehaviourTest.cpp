@@ -562,7 +562,7 @@ TEST(RunResults, TheResultsWindowShowsWhatARunWithoutFailuresDid)
     for (const ResultsCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder files;
-        TempFolder state;
+        TempFolder state{TempFolder::InMemory};
         TempFolder dest;
         platform::ScriptedMessageBoxes boxes;
         platform::RecordingHelpViewer help;
