@@ -36,6 +36,9 @@ endfunction()
 # type's flags, so the tests exercise the code as it ships.
 function(tarnvell_test_code target)
   if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
-    target_compile_options(${target} PRIVATE -O1 -g1)
+    # GCC 12 sees out-of-bounds copies in std::string's inlined code at -O1
+    # that cannot happen (its bug 105329); the libraries keep the warnings.
+    target_compile_options(${target} PRIVATE -O1 -g1 -Wno-array-bounds -Wno-stringop-overflow
+                                             -Wno-restrict)
   endif()
 endfunction()

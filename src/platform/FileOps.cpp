@@ -5,6 +5,7 @@
 #include "platform/AnsiWidth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -306,11 +307,14 @@ struct CopyMeter {
     }
 };
 
+constexpr off_t kDefaultCopyChunk = 4 << 20;
+std::atomic<off_t> copyChunkBytes{kDefaultCopyChunk};
+
 // Copies [from, to) of the source to the same place in the target: in the
 // kernel where it can, otherwise through a buffer.
 bool copyRange(int from, int to, off_t begin, off_t end, bool& kernelCopy, const CopyMeter& meter)
 {
-    static constexpr off_t kChunk = 4 << 20;
+    const off_t kChunk = copyChunkBytes.load(std::memory_order_relaxed);
     off_t at = begin;
     while (at < end) {
         const size_t length = static_cast<size_t>(std::min(end - at, kChunk));
@@ -732,6 +736,11 @@ void setTemporaryName(const std::string& leaf)
     const bool fits = leaf.size() > 4 && leaf.compare(leaf.size() - 4, 4, ".tmp") == 0
                       && !isUnsafeLeafName(leaf);
     temporaryLeaf() = fits ? leaf : std::string();
+}
+
+void setCopyChunkBytes(size_t bytes)
+{
+    copyChunkBytes = bytes == 0 ? kDefaultCopyChunk : static_cast<off_t>(bytes);
 }
 
 void setFileStepHook(std::function<void(FileStep)> hook)

@@ -401,12 +401,13 @@ TEST(FileOps, AFailedCopySaysWhyInItsOwnWords)
     EXPECT_EQ(readFile(disk.path("p0000.jpg")), "taken");
 
     // A source cut short by another program while it is copied.
-    const std::string large = disk.write("large.jpg", std::string(12 << 20, 'l'));
+    setCopyChunkBytes(64 << 10);
+    const std::string large = disk.write("large.jpg", std::string(3 * (64 << 10), 'l'));
     {
         int chunks = 0;
         HookGuard hook([&](FileStep step) {
             if (step == FileStep::CopyChunkWritten && chunks++ == 0) {
-                ASSERT_EQ(truncate(large.c_str(), 1 << 20), 0);
+                ASSERT_EQ(truncate(large.c_str(), 32 << 10), 0);
             }
         });
         errno = ENOENT; // what an earlier call may have left
@@ -414,6 +415,7 @@ TEST(FileOps, AFailedCopySaysWhyInItsOwnWords)
         EXPECT_EQ(failureReasonText(errno), "処理の途中で元のファイルが変更されました");
         EXPECT_FALSE(exists(disk.path("p0001.jpg")));
     }
+    setCopyChunkBytes(0);
 }
 
 TEST(FileOpsOnFaultyVolumes, AShortReadFailsTheCopyAsAReadError)

@@ -378,7 +378,9 @@ TEST(FileOps, AKillMidCopyLeavesNoFileUnderTheFinalName)
     auto card = TestMount::make(Kind::Fat, &why);
     TempFolder disk;
     TempFolder dest;
-    const std::string source = disk.write("big.jpg", std::string(24 << 20, 'k'));
+    // Stretches of 64 KiB: a file of six of them stands for a photo of six.
+    setCopyChunkBytes(64 << 10);
+    const std::string source = disk.write("big.jpg", std::string(6 * (64 << 10), 'k'));
     std::vector<std::string> folders = {dest.folder()};
     if (card)
         folders.push_back(card->folder());
@@ -401,6 +403,7 @@ TEST(FileOps, AKillMidCopyLeavesNoFileUnderTheFinalName)
         for (const std::string& name : namesIn(folder))
             EXPECT_EQ(name.rfind("tarnvell-", 0), 0u) << name;
     }
+    setCopyChunkBytes(0);
 }
 
 // ---------------------------------------------------------------------------

@@ -170,4 +170,9 @@ enum class FileStep {
 };
 void setFileStepHook(std::function<void(FileStep)> hook);
 
+// Test seam: the length of the stretches a copy writes between two progress
+// reports (CopyChunkWritten), so a test reaches several with a small file.
+// 0 puts back the program's own length. Not for program use.
+void setCopyChunkBytes(size_t bytes);
+
 } // namespace tarnvell::platform
