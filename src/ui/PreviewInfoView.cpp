@@ -73,8 +73,8 @@ void PreviewInfoView::dockInMainWindow()
     main->centralWidget()->setMinimumSize(main->centralWidget()->size());
     m_form3.setWindowFlags(Qt::Widget);
     m_dock->setWidget(&m_form3);
-    m_dock->hide();
     main->addDockWidget(Qt::RightDockWidgetArea, m_dock);
+    // Shown, and the main window widened, by showInfoWindow().
     m_dock->hide();
     // Form3's buttons and the dock's close box both end the showing.
     m_form3.installEventFilter(this);
