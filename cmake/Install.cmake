@@ -98,6 +98,53 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TARNVELL_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libheif1, qt6-qpa-plugins, libqt6sql6-sqlite, qt6-translations-l10n, fonts-ipafont-gothic, fonts-urw-base35")
+# On a Wayland session the program opens its windows there, sharp on scaled
+# screens, instead of warning and falling back to XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Every file of the package carries the time of the release its changelog
+# names, as Debian's own packages do (dpkg-buildpackage takes it from the
+# changelog too): cpack run again in the same build folder gives the same
+# bytes. A SOURCE_DATE_EPOCH set by the caller wins.
+file(STRINGS ${_data}/changelog _trailer REGEX "^ -- .*  " LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_data}/changelog)
+if(NOT _trailer MATCHES
+   "  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([+-])([0-9][0-9])([0-9][0-9])$")
+  message(FATAL_ERROR "data/changelog: its first entry has no date as Debian writes it")
+endif()
+set(_day ${CMAKE_MATCH_1})
+set(_month_name ${CMAKE_MATCH_2})
+set(_year ${CMAKE_MATCH_3})
+# Two-digit fields with a 1 in front, so that 08 reads as 108 - 100.
+math(EXPR _seconds_of_day
+  "(1${CMAKE_MATCH_4} - 100) * 3600 + (1${CMAKE_MATCH_5} - 100) * 60 + (1${CMAKE_MATCH_6} - 100)")
+math(EXPR _offset "${CMAKE_MATCH_7}1 * ((1${CMAKE_MATCH_8} - 100) * 3600 + (1${CMAKE_MATCH_9} - 100) * 60)")
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND _months ${_month_name} _month)
+math(EXPR _month "${_month} + 1")
+# Seconds since 1970 of the civil date (days from civil, Howard Hinnant's
+# algorithm), then the time of day less the zone's offset.
+if(_month LESS_EQUAL 2)
+  math(EXPR _y "${_year} - 1")
+  math(EXPR _m "${_month} + 9")
+else()
+  set(_y ${_year})
+  math(EXPR _m "${_month} - 3")
+endif()
+math(EXPR _era "${_y} / 400")
+math(EXPR _yoe "${_y} - ${_era} * 400")
+math(EXPR _doy "(153 * ${_m} + 2) / 5 + ${_day} - 1")
+math(EXPR _doe "${_yoe} * 365 + ${_yoe} / 4 - ${_yoe} / 100 + ${_doy}")
+math(EXPR _days "${_era} * 146097 + ${_doe} - 719468")
+math(EXPR TARNVELL_RELEASE_EPOCH "${_days} * 86400 + ${_seconds_of_day} - ${_offset}")
+set(_cpack_times ${PROJECT_BINARY_DIR}/CPackReleaseTime.cmake)
+file(CONFIGURE OUTPUT ${_cpack_times} @ONLY CONTENT
+  "# Written by cmake/Install.cmake from data/changelog.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @TARNVELL_RELEASE_EPOCH@)
+endif()
+")
+set(CPACK_PROJECT_CONFIG_FILE ${_cpack_times})
 include(CPack)

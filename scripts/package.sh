@@ -4,17 +4,14 @@
 # Install it with: sudo apt install ./build/tarnvell_*.deb
 #
 # The package is reproducible: it is built in a fresh folder (build/package) from
-# the sources alone, with the file times and the build time taken from
-# SOURCE_DATE_EPOCH (the last commit's time unless set), so two runs give the
-# same bytes.
+# the sources alone, and every file in it carries the release's time from
+# data/changelog (the packaging configuration in cmake/Install.cmake sets it,
+# so a plain `cpack` in a build folder gives the same bytes too; a
+# SOURCE_DATE_EPOCH set by the caller wins), so two runs give the same bytes.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh --packaging
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
-fi
-export SOURCE_DATE_EPOCH
 # Debian's default flags with every hardening feature (fortify, stack
 # protector, relro and bind-now, PIE); the preprocessor's flags go with the
 # compiler's, as CMake reads no CPPFLAGS.

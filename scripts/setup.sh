@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs every Debian package Tarnvell needs to build, test and run; with
-# --packaging also what making and checking the Debian package needs.
+# --packaging also what making and checking the Debian package needs, with
+# --wayland also the compositor the Wayland pictures of scripts/screenshot.sh use.
 # Idempotent and non-interactive; run as root or with sudo available.
 set -eu
 
@@ -19,12 +20,17 @@ PACKAGES="
   libgtest-dev
   xvfb x11-utils imagemagick
   qt6-translations-l10n
+  qt6-wayland
   desktop-file-utils appstream
   fusefat exfat-fuse dosfstools exfatprogs util-linux
   libfuse3-dev
 "
 if [ "${1:-}" = "--packaging" ]; then
   PACKAGES="$PACKAGES dpkg-dev fakeroot file lintian"
+fi
+# The Wayland pictures of scripts/screenshot.sh: a headless compositor.
+if [ "${1:-}" = "--wayland" ]; then
+  PACKAGES="$PACKAGES weston"
 fi
 
 missing=""

@@ -141,15 +141,23 @@ void removeUnusedDestFolder(const JobState& state)
 
 } // namespace
 
-bool BatchRun::planAndTell(const std::vector<std::string>& entries, PlanFolders& folders)
+bool BatchRun::planAndTell(const std::vector<std::string>& entries, PlanFolders& folders,
+                           bool throughTemporariesAsked)
 {
     folders = PlanFolders::read(m_state, entries, m_view.statusesAhead());
     const bool nameFirst = m_view.nameBeforeNumber();
     m_plan = RunPlan::make(m_state, nameFirst, entries, folders);
+    if (throughTemporariesAsked && m_plan.failures() > 0) {
+        RunPlan asked = m_plan.throughTemporaries(entries, folders);
+        if (asked.failures() < m_plan.failures())
+            m_plan = std::move(asked);
+    }
     if (!m_noticeBeforeRun || m_plan.failures() == 0)
         return true;
+    // A plan through temporaries already is offered no other way.
     RunPlan throughTemporaries = m_plan.throughTemporaries(entries, folders);
-    const bool temporariesHelp = throughTemporaries.way() == PlanWay::ThroughTemporaries
+    const bool temporariesHelp = m_plan.way() == PlanWay::AsSpecified
+                                 && throughTemporaries.way() == PlanWay::ThroughTemporaries
                                  && throughTemporaries.failures() < m_plan.failures();
     std::vector<std::string> buttons{"このまま実行"};
     if (temporariesHelp)
@@ -169,6 +177,7 @@ bool BatchRun::planAndTell(const std::vector<std::string>& entries, PlanFolders&
 
 void BatchRun::execute()
 {
+    const bool throughTemporariesAsked = std::exchange(m_throughTemporariesNext, false);
     // A typed date and time that does not read is found before anything is
     // touched: found at the first stamp, it would end the run with part of the
     // batch done and the list still naming files that are gone.
@@ -190,7 +199,7 @@ void BatchRun::execute()
     PlanFolders planFolders;
     const bool destinationMissing =
         (mode == ModeCopy || mode == ModeMove) && m_state.DestFolder.empty();
-    if (!destinationMissing && !planAndTell(entries, planFolders))
+    if (!destinationMissing && !planAndTell(entries, planFolders, throughTemporariesAsked))
         return;
     if (m_plan.way() != PlanWay::ThroughTemporaries)
         planFolders = PlanFolders();

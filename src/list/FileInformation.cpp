@@ -11,6 +11,10 @@
 #include "platform/pictures/MetafilePicture.h"
 #include "platform/pictures/Orientation.h"
 
+#include <QSizeF>
+
+#include <algorithm>
+
 namespace tarnvell::list {
 
 const char* const kNoPictureText = " － ピクセル";
@@ -96,12 +100,17 @@ void ShowPreview(InfoView& view, const core::JobState& state, const std::string&
     const std::string extension = platform::asciiLower(platform::extensionOf(name));
     QSize size;
     // Image1 is resized only once the picture is known to decode: a damaged
-    // picture leaves the last preview as it was, at its size.
-    auto show = [&view](QSize fit, auto&& picture) {
+    // picture leaves the last preview as it was, at its size. The picture is
+    // made for the device pixels Image1 covers, so a scaled screen shows it
+    // as sharp as an unscaled one.
+    const qreal ratio = std::max<qreal>(1.0, view.previewPixelRatio());
+    auto show = [&view, ratio](QSize fit, auto&& picture) {
         const QSize previous = view.previewSize();
         view.setPreviewSize(fit);
         try {
-            view.setPreviewPicture(picture(fit));
+            QImage made = picture((QSizeF(fit) * ratio).toSize());
+            made.setDevicePixelRatio(ratio);
+            view.setPreviewPicture(made);
         } catch (...) {
             view.setPreviewSize(previous);
             throw;

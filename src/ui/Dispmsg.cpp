@@ -28,6 +28,7 @@ TForm3::TForm3(CommandChannel edit2, QWidget* parent, int pixelsPerInch)
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("ファイル情報"));
     setAutoFillBackground(true);
+    useProgramPalette(this);
     setColour(this, QPalette::Window, kTeal);
     setColour(this, QPalette::WindowText, Qt::black);
     setFont(pixelFont(scaled(15), false));

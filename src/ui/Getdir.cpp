@@ -45,6 +45,7 @@ TForm2::TForm2(FolderWindowHost& host, platform::Volumes& volumes, platform::Mes
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(pixelFont(15, false));
+    useProgramPalette(this);
     paintBackground(this, kTeal);
     buildControls();
     openStartFolder();

@@ -88,6 +88,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Tarnvell ヘルプ"));
+    useProgramPalette(this);
     setWindowIcon(programIcon());
     resize(820, 600);
 

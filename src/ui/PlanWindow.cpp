@@ -72,6 +72,7 @@ PlanWindow::PlanWindow(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("PlanWindow"));
     setWindowTitle(QStringLiteral("実行予定"));
+    useProgramPalette(this);
     setFont(pixelFont(15, false));
     resize(760, 480);
     m_counts = new QLabel(this);
@@ -84,6 +85,18 @@ PlanWindow::PlanWindow(QWidget* owner) : QDialog(owner)
         QStringLiteral("失敗するものと拡張子が変わるものだけを表示します"));
     connect(m_problemsOnly, &QCheckBox::toggled, this,
             [this](bool on) { m_table.setProblemsOnly(on); });
+    m_temporariesNote = new QLabel(this);
+    m_temporariesNote->setObjectName(QStringLiteral("TemporariesNote"));
+    QFont noteFont = m_temporariesNote->font();
+    noteFont.setBold(true);
+    m_temporariesNote->setFont(noteFont);
+    m_runThroughTemporaries = new QPushButton(QStringLiteral("一時的な名前を経由して実行"), this);
+    m_runThroughTemporaries->setObjectName(QStringLiteral("RunThroughTemporaries"));
+    m_runThroughTemporaries->setAutoDefault(false);
+    m_runThroughTemporaries->setToolTip(QStringLiteral(
+        "名前を譲るファイルをいったん一時的な名前にしてから、全部を新しい名前にします"));
+    connect(m_runThroughTemporaries, &QPushButton::clicked, this,
+            &PlanWindow::runThroughTemporariesClicked);
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("PlanTable"));
@@ -115,10 +128,17 @@ PlanWindow::PlanWindow(QWidget* owner) : QDialog(owner)
     // The counts have the whole width: the reasons are long words.
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_counts);
+    // The way out of a renumbering's failures, right under their counts.
+    auto* temporaries = new QHBoxLayout;
+    temporaries->addWidget(m_temporariesNote);
+    temporaries->addWidget(m_runThroughTemporaries);
+    temporaries->addStretch();
+    layout->addLayout(temporaries);
     layout->addWidget(m_problemsOnly, 0, Qt::AlignLeft);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
     m_counts->setText(m_table.countsText());
+    offerTemporaries();
 }
 
 void PlanWindow::follow(const core::JobState& state, bool nameBeforeNumber,
@@ -127,7 +147,27 @@ void PlanWindow::follow(const core::JobState& state, bool nameBeforeNumber,
     if (!m_table.follow(state, nameBeforeNumber, list))
         return;
     m_counts->setText(m_table.countsText());
+    offerTemporaries();
     fitNameColumns();
+}
+
+// Renumbering in place fails where a name is still held by a file of the same
+// run; the run through temporary names is offered whenever it fails fewer.
+void PlanWindow::offerTemporaries()
+{
+    const core::RunPlan& plan = m_table.plan();
+    int32_t failing = -1;
+    if (plan.failures() > 0) {
+        const core::RunPlan through = plan.throughTemporaries(m_table.entries(), m_table.folders());
+        if (through.way() == core::PlanWay::ThroughTemporaries
+            && through.failures() < plan.failures())
+            failing = through.failures();
+    }
+    m_temporariesNote->setText(failing < 0 ? QString()
+                                           : QStringLiteral("一時的な名前を経由すると失敗は %1 件")
+                                                 .arg(failing));
+    m_temporariesNote->setVisible(failing >= 0);
+    m_runThroughTemporaries->setVisible(failing >= 0);
 }
 
 // Each name column as wide as its longest names, up to a limit.

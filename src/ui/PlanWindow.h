@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace tarnvell::ui {
@@ -34,13 +35,24 @@ public:
     QTableView* view() const { return m_view; }
     QLabel* counts() const { return m_counts; }
     QCheckBox* problemsOnly() const { return m_problemsOnly; }
+    // Shown while renumbering in place through temporary names would fail
+    // fewer: how many would fail then, and the button that runs that way.
+    QLabel* temporariesNote() const { return m_temporariesNote; }
+    QPushButton* runThroughTemporariesButton() const { return m_runThroughTemporaries; }
+
+signals:
+    // The user asked for the run through temporary names.
+    void runThroughTemporariesClicked();
 
 private:
     void fitNameColumns();
+    void offerTemporaries();
 
     core::PlanTable m_table;
     QLabel* m_counts;
     QCheckBox* m_problemsOnly;
+    QLabel* m_temporariesNote;
+    QPushButton* m_runThroughTemporaries;
     QTableView* m_view;
 };
 

@@ -57,6 +57,7 @@ QString prepareApplication()
     platform::setHelpFile("tarnvell.hlp");
     installFontSubstitutions();
     prepareDesktop();
+    installProgramLook();
     return QApplication::applicationName();
 }
 

@@ -35,6 +35,7 @@ ProgressDisplay::ProgressDisplay(QWidget* owner) : QDialog(owner), m_busy(owner)
     setWindowTitle(QStringLiteral("実行中"));
     setWindowModality(Qt::WindowModal);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    useProgramPalette(this);
     setFont(pixelFont(15, false));
     setMinimumWidth(420);
 

@@ -73,6 +73,7 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
     ListBox1->entries().setKeepAlive([this] { m_busy.tick(); });
     ListBox2->entries().setKeepAlive([this] { m_busy.tick(); });
     createMenu();
+    useProgramPalette(this);
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     connectEvents();
     new FileDrop(ListBox1, [this](const std::string& uris) {

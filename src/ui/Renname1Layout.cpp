@@ -317,6 +317,10 @@ void applyRow(const ControlRow& row, QWidget* control)
         static_cast<QLabel*>(control)->setScaledContents(row.flags & Stretched);
         break;
     case Kind::PushButton:
+        // A push button's caption is drawn in the button text colour, as the
+        // platform's standard buttons draw it whatever colour their font
+        // names: a yellow caption on the light button face could not be read.
+        setTextColour(control, programPalette().color(QPalette::ButtonText));
         static_cast<QPushButton*>(control)->setAutoDefault(false);
         pressOnEnter(static_cast<QPushButton*>(control));
         break;

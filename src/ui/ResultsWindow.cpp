@@ -31,6 +31,7 @@ ResultsWindow::ResultsWindow(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("ResultsWindow"));
     setWindowTitle(QStringLiteral("実行結果"));
+    useProgramPalette(this);
     setFont(pixelFont(15, false));
     resize(640, 360);
     m_summary = new QLabel(this);

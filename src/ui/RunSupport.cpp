@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 namespace tarnvell::ui {
@@ -189,6 +190,13 @@ void RunSupport::planClick()
 {
     if (m_plan == nullptr) {
         m_plan = new PlanWindow(&m_form);
+        // Exactly as 実行 runs, through temporary names.
+        connect(m_plan, &PlanWindow::runThroughTemporariesClicked, this, [this] {
+            if (running() || !m_form.Button3->isEnabled())
+                return;
+            m_form.batchRun().runThroughTemporariesNext();
+            m_form.Button3->click();
+        });
         // Beside or under the main window, so the fields stay in view while
         // it follows them; a short window still shows a dozen rows.
         placeWindowNear(m_form, *m_plan, 300);

@@ -1,5 +1,6 @@
 #include "ui/WindowPlacement.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -18,7 +19,21 @@ QSize frameAround(const QWidget& mainWindow)
     return {outer.width() - inner.width(), outer.height() - inner.height()};
 }
 
+std::optional<bool> g_programPlacesWindows;
+
 } // namespace
+
+bool programPlacesWindows()
+{
+    if (g_programPlacesWindows)
+        return *g_programPlacesWindows;
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void setProgramPlacesWindows(std::optional<bool> places)
+{
+    g_programPlacesWindows = places;
+}
 
 BesidePlacement placeBeside(QRect mainFrame, QSize windowFrame, QRect screen)
 {

@@ -35,6 +35,12 @@ struct UnderPlacement {
 };
 std::optional<UnderPlacement> placeUnder(QRect mainFrame, QSize windowFrame, QRect screen, int minimumHeight);
 
+// Whether the program may place its windows: not under a Wayland compositor,
+// which places every window itself and ignores where a program asks for it.
+// Tests fix the answer with the setter; nullopt goes back to asking Qt.
+bool programPlacesWindows();
+void setProgramPlacesWindows(std::optional<bool> places);
+
 // Moves a window not yet shown beside the main window on the main window's
 // screen (and the main window over where it has to give way).
 void placeWindowBeside(QWidget& mainWindow, QWidget& window);

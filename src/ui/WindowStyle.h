@@ -32,6 +32,26 @@ inline const QColor kPanelGrey(224, 224, 224);
 inline const QColor kRed(255, 0, 0);
 inline const QColor kBlue(0, 0, 255);
 
+// The palette every window of the program draws with, whatever the desktop's
+// theme: a light one, with every colour role of every colour group set, and
+// every text colour at least 4.5:1 against the background it is drawn on.
+// The windows' own colours above are set over it control by control.
+const QPalette& programPalette();
+
+// Gives a window the program's palette with every role set on the window
+// itself, so that none of its controls takes a colour from the desktop's
+// palette (a dark qt6ct palette, a dark style's), now or when the desktop's
+// palette changes later. The window's menus, which are windows of their own,
+// get it too. Call it before the window sets colours of its own.
+void useProgramPalette(QWidget* window);
+
+// Runs once at start, before any window exists: the program draws with Qt's
+// own Fusion style, which draws every control from the palette it is given
+// (a desktop's style may draw with colours of its own), and the program's
+// palette is the application's, for what opens without a window of the
+// program around it (tooltips, the fields' context menus).
+void installProgramLook();
+
 // The face a font name is drawn with: the substitute installFontSubstitutions
 // registers for it, or the name itself.
 QString drawnFamily(const QString& family);

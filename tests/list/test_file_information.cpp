@@ -33,6 +33,7 @@ public:
     QImage picture;
     QSize sizing{41, 25};
     bool busy = false;
+    qreal pixelRatio = 1.0;
 
     void setInfoLine(InfoField field, const std::string& text) override
     {
@@ -50,6 +51,7 @@ public:
     }
     QSize sizingImageSize() const override { return sizing; }
     void setSizingImageSize(QSize size) override { sizing = size; }
+    qreal previewPixelRatio() const override { return pixelRatio; }
     void setBusyCursor(bool on) override
     {
         busy = on;
@@ -124,6 +126,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegPreview,
                          ::testing::Values(JpegCase{QSize(640, 480), QSize(220, 165), "640 ピクセル", "480 ピクセル"},
                                            JpegCase{QSize(480, 640), QSize(135, 180), "480 ピクセル", "640 ピクセル"},
                                            JpegCase{QSize(1000, 900), QSize(220, 198), "1,000 ピクセル", "900 ピクセル"}));
+
+struct ScaledScreenCase {
+    qreal ratio;
+    QSize devicePixels; // of the picture handed to Image1
+};
+
+class ScaledScreenPreview : public FileInformationTest,
+                            public ::testing::WithParamInterface<ScaledScreenCase> {};
+
+// On a scaled screen Image1 keeps its size in the layout's pixels, and the
+// picture is decoded for the device pixels it covers, not enlarged from 220.
+TEST_P(ScaledScreenPreview, JpegAndMetafileAreMadeForTheDevicePixelsTheyFill)
+{
+    const ScaledScreenCase c = GetParam();
+    view.pixelRatio = c.ratio;
+    writeJpeg("big.jpg", 1760, 1320);
+    ShowPreview(view, state, "big.jpg");
+    EXPECT_EQ(view.preview, QSize(220, 165));
+    EXPECT_EQ(view.picture.size(), c.devicePixels);
+    EXPECT_EQ(view.picture.devicePixelRatio(), c.ratio);
+    EXPECT_EQ(view.picture.deviceIndependentSize().toSize(), QSize(220, 165));
+    // Still the photo: its left half red, its right half blue.
+    EXPECT_EQ(view.picture.pixelColor(c.devicePixels.width() / 4, c.devicePixels.height() / 2)
+                  .red() > 200,
+              true);
+
+    test::MetafileWriter wmf(0, 0, 1440, 1080, 1440);
+    wmf.setWindowOrg(0, 0).setWindowExt(1440, 1080).solidBrush(0x0000FF).select(0);
+    wmf.ellipse(0, 0, 1440, 1080);
+    folder.write("m.wmf", wmf.bytes());
+    ShowPreview(view, state, "m.wmf");
+    EXPECT_EQ(view.preview, QSize(220, 165));
+    EXPECT_EQ(view.picture.size(), c.devicePixels);
+    EXPECT_EQ(view.picture.devicePixelRatio(), c.ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ScaledScreenPreview,
+                         ::testing::Values(ScaledScreenCase{1.0, QSize(220, 165)},
+                                           ScaledScreenCase{1.5, QSize(330, 248)},
+                                           ScaledScreenCase{2.0, QSize(440, 330)}));
 
 TEST_F(FileInformationTest, SmallBitmapIsEnlargedToTheHeight)
 {

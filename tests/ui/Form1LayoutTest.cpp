@@ -87,7 +87,8 @@ const ControlRow kRows[] = {
     {"RadioButton1", "GroupBox3", {24, 20, 169, 25}, "名称＋数値", "", 15, true, aqua},
     {"RadioButton2", "GroupBox3", {24, 40, 137, 21}, "数値＋名称", "", 15, true, aqua},
     {"Memo9", "GroupBox4", {28, 72, 337, 25}, nullptr, "ホルダー（先）", 15, true, black},
-    {"Button2", "GroupBox4", {36, 26, 93, 39}, "参 照", "ホルダー設定", 15, true, yellow},
+    // Its caption in the button text colour: yellow on the button face could not be read.
+    {"Button2", "GroupBox4", {36, 26, 93, 39}, "参 照", "ホルダー設定", 15, true, black},
     {"Edit1", "GroupBox4", {256, 36, 73, 20}, "Edit1", "", 12, false, black, false},
     {"ListBox2", "GroupBox4", {212, 32, 25, 25}, nullptr, "", 15, true, {}, false},
     {"Label11", "Panel1", {12, 8, 80, 18}, "【チェック】", "", 18, true, blue},

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -276,6 +277,64 @@ TEST_F(PlanWindowTest, AClosedWindowMakesNoPlanAndOpensOnWhatIsOnDiskAndARunIsFo
     EXPECT_EQ(readFile(files.path("b.txt")), "b.txt");
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(counts(), "ファイルが選択されていません。");
+}
+
+TEST_F(PlanWindowTest, RenumberingThatFailsInPlaceOffersTheRunThroughTemporaryNamesAndRunsIt)
+{
+    // Every file moves up by one number: as specified, each new name but the
+    // last is still held by the next file.
+    std::vector<std::string> names;
+    for (int i = 1; i <= 6; ++i)
+        names.push_back("写真_" + std::to_string(i) + ".txt");
+    select(names, "写真_", 1, 2);
+    ui::PlanWindow& plan = openPlan();
+    EXPECT_EQ(plan.table().plan().failures(), 5);
+    EXPECT_TRUE(plan.temporariesNote()->isVisible());
+    EXPECT_EQ(plan.temporariesNote()->text(), "一時的な名前を経由すると失敗は 0 件");
+    EXPECT_TRUE(plan.runThroughTemporariesButton()->isVisible());
+
+    // One more entry, whose new name a file outside the run has: the way
+    // through temporary names cannot free that one, and the note counts it.
+    files.write("写真_8.txt", "outside");
+    names.push_back("写真_9x.txt");
+    select(names, "写真_", 1, 2);
+    EXPECT_EQ(plan.table().plan().failures(), 6);
+    EXPECT_EQ(plan.temporariesNote()->text(), "一時的な名前を経由すると失敗は 1 件");
+    std::remove(files.path("写真_8.txt").c_str());
+    plan.forgetFolders();
+    form->setFirstLine(Field::StartValue, "1");
+    form->setFirstLine(Field::StartValue, "2");
+    EXPECT_EQ(plan.temporariesNote()->text(), "一時的な名前を経由すると失敗は 0 件");
+
+    // The offer runs it: the batch question as for 実行, and no notice, as
+    // nothing fails that way; every file renumbered, each with its own contents.
+    boxes.answer(platform::MsgResult::Ok);
+    QTest::mouseClick(plan.runThroughTemporariesButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Dlg);
+    EXPECT_EQ(form->batchRun().plan().way(), core::PlanWay::ThroughTemporaries);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(readFile(files.path("写真_" + std::to_string(i + 1) + ".txt")),
+                  "写真_" + std::to_string(i) + ".txt");
+    EXPECT_EQ(readFile(files.path("写真_8.txt")), "写真_9x.txt");
+    EXPECT_FALSE(exists(files.path("写真_1.txt")));
+    EXPECT_FALSE(exists(files.path("写真_9x.txt")));
+
+    // A clean plan offers nothing.
+    select({"b.txt"}, "c_", 1, 1);
+    EXPECT_FALSE(plan.temporariesNote()->isVisible());
+    EXPECT_FALSE(plan.runThroughTemporariesButton()->isVisible());
+
+    // The next run from 実行 is as specified again, its notice as before.
+    select({"c_1.txt", "c_2.txt"}, "c_", 1, 2);
+    form->N1->trigger();
+    boxes.clear();
+    boxes.choose(2); // the notice: 戻る
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].type, platform::ScriptedMessageBoxes::Type::Choice);
+    EXPECT_EQ(boxes.shown()[0].choices.at(1), "一時的な名前を経由して実行");
+    EXPECT_TRUE(exists(files.path("c_1.txt")));
 }
 
 } // namespace

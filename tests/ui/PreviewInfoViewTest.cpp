@@ -6,9 +6,11 @@
 #include "support/PictureFixtures.h"
 #include "support/TestEnvironment.h"
 #include "ui/Dispmsg.h"
+#include "ui/WindowPlacement.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/MemoField.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 
@@ -62,4 +64,47 @@ TEST_F(PreviewWindows, FailedPreviewRestoresTheCursorAndKeepsImage1)
     EXPECT_EQ(form->Image1->geometry(), QRect(160, 332, 220, 180));
     EXPECT_EQ(form3.Memo5->firstLine(), "Memo5");
     EXPECT_EQ(form->Image2->size(), QSize(41, 25));
+}
+
+// Where the compositor places every window itself (Wayland), Form3 cannot be
+// put beside the main window: it is docked to the main window's right edge,
+// covering none of its controls; the main window widens while it is shown and
+// narrows back when it closes.
+TEST_F(PreviewWindows, WhereTheCompositorPlacesWindowsForm3IsDockedBesideTheControls)
+{
+    struct CompositorPlaces {
+        CompositorPlaces() { ui::setProgramPlacesWindows(false); }
+        ~CompositorPlaces() { ui::setProgramPlacesWindows(std::nullopt); }
+    } compositor;
+    const std::string path =
+        folder.write("写真.jpg", test::jpegBytes(test::twoColourPicture(640, 480)));
+    form->show();
+    const int width = form->width();
+    const QRect controls = form->ClientArea->geometry();
+
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        list::ShowFileInformation(form->infoView(), state(), "写真.jpg",
+                                  list::ReadFileDetails(path));
+        QApplication::processEvents();
+        ASSERT_TRUE(form3.isVisible());
+        EXPECT_EQ(form3.window(), form.get());
+        const QRect docked(form3.mapTo(form.get(), QPoint(0, 0)), form3.size());
+        EXPECT_FALSE(docked.intersects(controls));
+        EXPECT_EQ(form->ClientArea->pos(), controls.topLeft());
+        EXPECT_GE(form->ClientArea->width(), controls.width());
+        EXPECT_GE(form->width(), width + form3.width());
+        EXPECT_EQ(form3.Memo1->firstLine(), "写真.jpg");
+
+        // キャンセル ends the showing, as in its own window.
+        form3.Button3Click();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_FALSE(form3.isVisible());
+        EXPECT_EQ(form->width(), width);
+    }
+    // Its buttons still reach the list through Edit2.
+    list::ShowFileInformation(form->infoView(), state(), "写真.jpg", list::ReadFileDetails(path));
+    form3.Button1Click();
+    EXPECT_EQ(form->Edit2->textBytes(), "1");
 }

@@ -1,5 +1,7 @@
 #include "ui/dialogs/QtOpenFileDialog.h"
 
+#include "ui/WindowStyle.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,7 @@ bool QtOpenFileDialog::Execute()
     const OpenFileDialogSettings& config = settings();
     QFileDialog dialog(m_parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    tarnvell::ui::useProgramPalette(&dialog);
     dialog.setWindowTitle(fromBytes(config.title));
     dialog.setFileMode((config.options & OptionAllowMultiSelect) ? QFileDialog::ExistingFiles
                                                                  : QFileDialog::ExistingFile);

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -38,11 +42,75 @@ QMessageBox::Icon iconFor(MsgKind kind)
     return QMessageBox::NoIcon;
 }
 
+// The sign of a box's kind, drawn for the device pixels it covers: Qt's own
+// signs are 32-pixel bitmaps wherever no icon theme is installed, blurred on a
+// screen scaled to 200 %.
+QPixmap kindSign(QMessageBox::Icon kind, const QWidget& box)
+{
+    const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    const qreal ratio = std::max<qreal>(1.0, box.devicePixelRatioF());
+    QPixmap sign((QSizeF(size, size) * ratio).toSize());
+    sign.setDevicePixelRatio(ratio);
+    sign.fill(Qt::transparent);
+    QPainter painter(&sign);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(1, 1, size - 2, size - 2);
+    QColor markColour = Qt::white;
+    QString mark;
+    switch (kind) {
+    case QMessageBox::Warning: {
+        QPainterPath triangle;
+        triangle.moveTo(area.center().x(), area.top());
+        triangle.lineTo(area.right(), area.bottom());
+        triangle.lineTo(area.left(), area.bottom());
+        triangle.closeSubpath();
+        painter.setPen(QPen(QColor(120, 90, 0), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(QColor(250, 200, 30));
+        painter.drawPath(triangle);
+        markColour = Qt::black;
+        mark = QStringLiteral("!");
+        break;
+    }
+    case QMessageBox::Critical:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 30, 30));
+        painter.drawEllipse(area);
+        painter.setPen(QPen(Qt::white, size / 10.0, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(area.center() + QPointF(-size / 5.0, -size / 5.0),
+                         area.center() + QPointF(size / 5.0, size / 5.0));
+        painter.drawLine(area.center() + QPointF(size / 5.0, -size / 5.0),
+                         area.center() + QPointF(-size / 5.0, size / 5.0));
+        return sign;
+    case QMessageBox::Information:
+    case QMessageBox::Question:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 90, 180));
+        painter.drawEllipse(area);
+        mark = kind == QMessageBox::Information ? QStringLiteral("i") : QStringLiteral("?");
+        break;
+    case QMessageBox::NoIcon:
+        return QPixmap();
+    }
+    QFont font = box.font();
+    font.setBold(true);
+    font.setPixelSize(static_cast<int>(size * 0.6));
+    painter.setFont(font);
+    painter.setPen(markColour);
+    // The triangle's mark sits low, where the triangle is wide.
+    const QRectF markArea =
+        kind == QMessageBox::Warning ? area.adjusted(0, size * 0.22, 0, 0) : area;
+    painter.drawText(markArea, Qt::AlignCenter, mark);
+    return sign;
+}
+
 QMessageBox* makeBox(QMessageBox::Icon icon, const QString& title, const std::string& text)
 {
     auto* box = new QMessageBox(icon, title, messageDisplayText(text), QMessageBox::NoButton,
                                 QApplication::activeWindow());
     box->setTextFormat(Qt::PlainText);
+    tarnvell::ui::useProgramPalette(box);
+    if (icon != QMessageBox::NoIcon)
+        box->setIconPixmap(kindSign(icon, *box));
     QFont font = box->font();
     font.setFamilies({tarnvell::ui::drawnFamily(tarnvell::ui::kJapaneseFont)});
     box->setFont(font);

@@ -34,6 +34,9 @@ public:
     // user how many and why, and lets the user go on as specified, go on
     // through temporary names where they help, or go back with nothing done.
     void setNoticeBeforeRun(bool on) { m_noticeBeforeRun = on; }
+    // The next run goes through temporary names where they fail fewer, as
+    // the plan window offers; the notice then speaks only of what still fails.
+    void runThroughTemporariesNext() { m_throughTemporariesNext = true; }
     // The plan the last run was carried out by (empty before any).
     const RunPlan& plan() const { return m_plan; }
 
@@ -44,7 +47,8 @@ private:
     void resetAfterRun();
     // Makes the run's plan from the folders it reads into folders; false when
     // the user chose to go back.
-    bool planAndTell(const std::vector<std::string>& entries, PlanFolders& folders);
+    bool planAndTell(const std::vector<std::string>& entries, PlanFolders& folders,
+                     bool throughTemporariesAsked);
 
     JobState& m_state;
     MainView& m_view;
@@ -53,6 +57,7 @@ private:
     const platform::Clock& m_clock;
     RunObserver* m_observer = nullptr;
     bool m_noticeBeforeRun = false;
+    bool m_throughTemporariesNext = false;
     RunPlan m_plan;
 };
 

@@ -43,6 +43,8 @@ public:
 
     const RunPlan& plan() const { return m_plan; }
     const std::vector<std::string>& entries() const { return m_entries; }
+    // What the folders held when the plan was made.
+    const PlanFolders& folders() const { return m_folders; }
     // The entry a row shows.
     int32_t entryAt(int row) const;
     // The counts above the table: entries, done, failing (by reason), unchanged,

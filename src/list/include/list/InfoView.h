@@ -41,6 +41,10 @@ public:
     virtual QSize previewSize() const = 0;
     virtual void setPreviewSize(QSize size) = 0;
     virtual void setPreviewPicture(const QImage& picture) = 0;
+    // Device pixels per pixel of Image1's screen (2 on a screen scaled to
+    // 200 %): the picture is made for the device pixels it fills, and handed
+    // over with that ratio set.
+    virtual qreal previewPixelRatio() const { return 1.0; }
 
     // Image2, never visible: the size it took from the last picture with a
     // positive width and height.
