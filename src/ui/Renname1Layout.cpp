@@ -135,8 +135,9 @@ const ControlRow kForm1Layout[] = {
     {&TForm1::GroupBox5,   "GroupBox5",    Kind::GroupBox,   "Form1",     {640, 276, 141, 165},   "日時指定",          "タイムスタンプ指定",      kBold15,                                    kYellow, kNone,   HintNotShown},
     {&TForm1::Edit2,       "Edit2",        Kind::Edit,       "Form1",     {556, 392, 73, 26},     "Edit2",            "",                       {18, false},                                kBlack,  kNone,   Hidden},
     {&TForm1::Memo6,       "Memo6",        Kind::Memo,       "Form1",     {88, 88, 57, 25},       "Memo\n6",          "",                       {17, true},                                 kBlack,  kNone,   Centred},
-    // The last run's outcome, in the free strip under the list and the preview.
-    {&TForm1::ResultLine,  "ResultLine",   Kind::Label,      "Form1",     {8, 521, 779, 17},      "",                 "",                       {14, true},                                 kAqua,   kNone,   KeepsSize, {}, Part::RunSupport},
+    // The last run's outcome, in the free strip under the settings groups and
+    // the version labels: clear of the list and of a preview grown taller.
+    {&TForm1::ResultLine,  "ResultLine",   Kind::Label,      "Form1",     {392, 521, 395, 17},      "",                 "",                       {14, true},                                 kAqua,   kNone,   KeepsSize, {}, Part::RunSupport},
 
     // Inside GroupBox1: name, number of digits, extension.
     {&TForm1::Label2,      "Label2",       Kind::Label,      "GroupBox1", {24, 36, 86, 15},       "ファイル名部",      "",                       kBold15,                                    kYellow, kNone,   None},

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QGroupBox>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -212,6 +214,21 @@ TEST_F(KeyboardAndEye, ALongNameIsCutInItsMiddleKeepingItsExtensionAndShowsWhole
             std::find(items.begin(), items.end(), std::string(name)) - items.begin()));
     };
     EXPECT_NE(shownOf("IMG_20240506_070801_HDR.jpg"), shownOf("IMG_20240506_070802_HDR.jpg"));
+}
+
+// The last run's line stands clear of the list and of the preview at its
+// tallest (a picture a little wider than tall fills the preview's width and
+// nearly as much height), inside the window.
+TEST_F(KeyboardAndEye, TheResultLineIsDrawnOverNeitherTheListNorThePreview)
+{
+    form->createRunSupportItems();
+    const QRect line = form->ResultLine->geometry();
+    const QRect tallestPreview(form->Image1->pos(), QSize(220, 220));
+    EXPECT_FALSE(line.intersects(form->ListBox1->geometry()));
+    EXPECT_FALSE(line.intersects(tallestPreview));
+    EXPECT_TRUE(form->ClientArea->rect().contains(line));
+    for (QWidget* neighbour : {static_cast<QWidget*>(form->GroupBox2), static_cast<QWidget*>(form->Label15)})
+        EXPECT_FALSE(line.intersects(neighbour->geometry())) << neighbour->objectName().toStdString();
 }
 
 TEST_F(KeyboardAndEye, MaximiseIsNotOfferedAndAWindowManagerThatMaximisesGetsTheSizeBack)
