@@ -1,11 +1,14 @@
 #include "ui/dialogs/QtOpenFileDialog.h"
+#include "platform/LocaleFormats.h"
 #include "support/TestEnvironment.h"
+#include "ui/Desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -184,6 +187,8 @@ TEST_F(QtDialogFixture, CtrlAThenEnterSelectsEveryShownFile)
 // and its OK button keeps the program's caption whatever is typed or picked.
 TEST_F(QtDialogFixture, OpensWithWholeColumnsInJapaneseAndKeepsItsCaption)
 {
+    // Qt's own texts in Japanese, as the program's start installs them.
+    ASSERT_TRUE(tarnvell::ui::installQtTranslations());
     const QString folder = decoded(temp.folder()).chopped(1);
     executeWith([&](QFileDialog& shown) {
         listed(shown, folder);
@@ -201,6 +206,15 @@ TEST_F(QtDialogFixture, OpensWithWholeColumnsInJapaneseAndKeepsItsCaption)
         EXPECT_EQ(types["sub"], "フォルダー");
         EXPECT_EQ(types["a.JPG"], "JPG ファイル");
         EXPECT_EQ(types["README"], "ファイル");
+        // Dates as the program's windows write them, whatever Qt's locale.
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            if (model->index(row, 0, root).data().toString() != "README")
+                continue;
+            const QDateTime modified = QFileInfo(folder + "/README").lastModified();
+            EXPECT_EQ(model->index(row, 3, root).data().toString().toStdString(),
+                      tarnvell::platform::DateToStr(modified) + " "
+                          + tarnvell::platform::TimeToStr(modified));
+        }
         // Size, type and date: each column as wide as its widest entry.
         for (int column = 1; column < 4; ++column) {
             for (int row = 0; row < model->rowCount(root); ++row) {

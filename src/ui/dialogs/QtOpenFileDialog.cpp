@@ -1,5 +1,7 @@
 #include "ui/dialogs/QtOpenFileDialog.h"
 
+#include "platform/LocaleFormats.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -59,6 +62,25 @@ public:
         const QString suffix = info.suffix();
         return suffix.isEmpty() ? QStringLiteral("ファイル")
                                 : suffix.toUpper() + QStringLiteral(" ファイル");
+    }
+};
+
+// The date column in the program's own date and time formats, as its windows
+// show a file's date: Qt's in a C locale are English ("18 Dec 2026").
+class ProgramDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kDateColumn = 3;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() != kDateColumn || files == nullptr)
+            return QIdentityProxyModel::data(index, role);
+        const QDateTime modified = files->lastModified(mapToSource(index));
+        if (!modified.isValid())
+            return QIdentityProxyModel::data(index, role);
+        return QString::fromStdString(DateToStr(modified) + " " + TimeToStr(modified));
     }
 };
 
@@ -159,6 +181,8 @@ bool QtOpenFileDialog::Execute()
     }
 
     dialog.setIconProvider(&types);
+    // Before anything reads the views' models and their selection.
+    dialog.setProxyModel(new ProgramDates(&dialog));
     dialog.resize(openingSize(m_parent));
     if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         // Size, type and date whole once the folder is read.
