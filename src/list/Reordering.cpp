@@ -2,6 +2,8 @@
 
 #include "platform/NumberText.h"
 
+#include <algorithm>
+
 namespace tarnvell::list {
 
 void Reordering::pressed(bool shiftHeld)
@@ -71,6 +73,42 @@ void Reordering::commandReceived(const std::string& text)
             list.setItem(i, list.item(i + 1));
         list.setItem(m_state.FileCount - 1, name);
     }
+}
+
+void Reordering::entryKeyPressed(bool shiftHeld)
+{
+    pressed(shiftHeld);
+    released();
+}
+
+void Reordering::moveSelected(int places)
+{
+    core::WorkingList& list = m_view.workingList();
+    const int from = list.selectedIndex();
+    const int to = from + places;
+    if (from < 0 || places == 0 || to < 0 || to >= list.count())
+        return;
+    pressed(false);
+    list.setSelectedIndex(to);
+    released();
+    // Refused: the entry stays where it was, and so does the selection.
+    if (to < from)
+        list.setSelectedIndex(from);
+}
+
+void Reordering::commandOnSelected(const std::string& command)
+{
+    core::WorkingList& list = m_view.workingList();
+    const int selected = list.selectedIndex();
+    if (selected < 0 || selected >= list.count())
+        return;
+    m_state.ClickIndex = selected;
+    m_state.ClickedName = list.item(selected);
+    m_state.ClickedPath = m_state.SourceFolder + m_state.ClickedName;
+    commandReceived(command);
+    // The keyboard goes on from the entry now at that place.
+    if (command == "1" && list.count() > 0)
+        list.setSelectedIndex(std::min(selected, list.count() - 1));
 }
 
 } // namespace tarnvell::list

@@ -1,12 +1,14 @@
 #include "ui/Dispmsg.h"
 
 #include "platform/pictures/MetafilePicture.h"
+#include "ui/FocusMark.h"
 #include "ui/WindowStyle.h"
 #include "ui/controls/MemoField.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextOption>
 
 #include <cmath>
@@ -33,6 +35,7 @@ TForm3::TForm3(CommandChannel edit2, QWidget* parent, int pixelsPerInch)
     setColour(this, QPalette::WindowText, Qt::black);
     setFont(pixelFont(scaled(15), false));
     createControls();
+    showFocusMarks(*this);
     fitToControls();
 }
 
@@ -136,6 +139,28 @@ void TForm3::createControls()
         {Label10, "Label10"}, {Memo8, "Memo8"}};
     for (const auto& [widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
+
+    // Screen readers name each field by the label before it.
+    const std::pair<QWidget*, QString> spoken[] = {
+        {Memo1, Label1->text()}, {Memo2, Label4->text()}, {Memo3, Label2->text()},
+        {Memo4, Label3->text()}, {Memo5, Label5->text() + QStringLiteral(" W")},
+        {Memo6, Label5->text() + QStringLiteral(" H")}, {Memo7, Label9->text()},
+        {Memo8, Label10->text()}};
+    for (const auto& [field, name] : spoken)
+        field->setAccessibleName(name);
+
+    // The commands have keys of their own, for a window reached by keyboard:
+    // Delete excludes, End sends to the end, Escape cancels. A field being
+    // typed in keeps its own Delete and End.
+    const std::pair<QKeySequence, QPushButton*> keys[] = {
+        {QKeySequence(Qt::Key_Delete), Button1},
+        {QKeySequence(Qt::Key_End), Button2},
+        {QKeySequence(Qt::Key_Escape), Button3}};
+    for (const auto& [sequence, command] : keys) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, command, &QPushButton::click);
+    }
 
     // Tab order: the three buttons, the size, date, time and name fields, the
     // panel, then the two picture sizes.

@@ -3,6 +3,7 @@
 #include "platform/MinimizeName.h"
 #include "ui/controls/DirectoryListBox.h"
 #include "ui/controls/DriveComboBox.h"
+#include "ui/FocusMark.h"
 #include "ui/WindowStyle.h"
 
 #include <QFile>
@@ -18,6 +19,10 @@ namespace {
 
 // The folder display shows the chosen folder shortened to this width.
 constexpr int DisplayWidth = 200;
+
+// OK before any folder was chosen.
+constexpr const char* kNoFolderChosen = "ホルダーが選択されていません。\n"
+                                        "一覧でホルダーを選んでから OK を押してください。";
 
 // The style's abort glyph; styles without one get the stop sign of the icon
 // theme, or at last the cancel glyph, which looks alike.
@@ -48,6 +53,7 @@ TForm2::TForm2(FolderWindowHost& host, platform::Volumes& volumes, platform::Mes
     useProgramPalette(this);
     paintBackground(this, kTeal);
     buildControls();
+    showFocusMarks(*this);
     openStartFolder();
 
     connect(m_driveComboBox1, &QComboBox::currentIndexChanged, this, &TForm2::onDriveSelected);
@@ -79,6 +85,7 @@ void TForm2::buildControls()
     m_directoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     m_directoryListBox1->setGeometry(3, 70, 201, 191);
     m_directoryListBox1->setFont(pixelFont(18, true));
+    m_directoryListBox1->installEventFilter(this);
 
     m_bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                 QStringLiteral("OK"), this);
@@ -91,6 +98,10 @@ void TForm2::buildControls()
     m_bitBtn2->setGeometry(220, 90, 81, 31);
     pressOnEnter(m_bitBtn1);
     pressOnEnter(m_bitBtn2);
+
+    // Screen readers name the fields that show no caption of their own.
+    m_edit1->setAccessibleName(QStringLiteral("コピー・移動先ホルダー"));
+    m_directoryListBox1->setAccessibleName(QStringLiteral("ホルダー一覧"));
 
     // An empty teal strip: the right margin of the window.
     m_panel1 = new QFrame(this);
@@ -171,7 +182,14 @@ void TForm2::BitBtn1Click()
     // destination for the next batch) was no change and left the destination
     // empty. A typed folder is therefore always handed over as a change.
     const QString typed = m_edit1->text().trimmed();
-    if (typed != m_shownFolder && typed.startsWith(QLatin1Char('/'))) {
+    const bool typedFolder = typed != m_shownFolder && typed.startsWith(QLatin1Char('/'));
+    // Nothing chosen: closing would leave the destination blank without a
+    // word, so the window stays and says so.
+    if (!typedFolder && m_chosenFolder.empty()) {
+        m_boxes.ShowMessage(kNoFolderChosen);
+        return;
+    }
+    if (typedFolder) {
         m_chosenFolder = QFile::encodeName(typed).toStdString();
         if (m_chosenFolder.back() != '/')
             m_chosenFolder += '/';
@@ -211,6 +229,33 @@ void TForm2::onItemDoubleClicked(QListWidgetItem* item)
     runHandler([this] { DirectoryListBox1DClick(); });
     const std::string folder = m_directoryListBox1->itemPath(m_directoryListBox1->row(item));
     runHandler([this, &folder] { m_directoryListBox1->setDirectory(folder); });
+}
+
+bool TForm2::chooseHighlightedFolder()
+{
+    QListWidgetItem* highlighted = m_directoryListBox1->currentItem();
+    if (highlighted == nullptr)
+        return false;
+    std::string folder = m_directoryListBox1->itemPath(m_directoryListBox1->row(highlighted));
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    if (folder == m_chosenFolder)
+        return false;
+    onItemDoubleClicked(highlighted);
+    return true;
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on a highlighted folder chooses it; Enter on the folder already
+    // chosen presses OK, the window's default button.
+    if (watched == m_directoryListBox1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && key->modifiers() == Qt::NoModifier && chooseHighlightedFolder())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event)

@@ -65,6 +65,7 @@ public:
     QFrame* Panel1() const { return m_panel1; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -77,6 +78,9 @@ private:
     void onDriveSelected();
     void onFolderChanged();
     void onItemDoubleClicked(QListWidgetItem* item);
+    // Enter in the folder list: chooses the highlighted folder as a double
+    // click does; true when it was not the chosen one already.
+    bool chooseHighlightedFolder();
 
     // The chosen folder as the display last showed it; other text there was typed.
     QString m_shownFolder;

@@ -3,7 +3,10 @@
 #include "ui/Desktop.h"
 #include "ui/WindowStyle.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QScreen>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +93,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Tarnvell ヘルプ"));
     useProgramPalette(this);
     setWindowIcon(programIcon());
+    // A window of the program's, not one that keeps it running: closing the
+    // main window ends the program with this one open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(820, 600);
 
     m_back = new QToolButton(this);
@@ -126,11 +132,13 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     font.setPixelSize(15);
     m_browser->setFont(font);
 
+    m_pages->setAccessibleName(QStringLiteral("ページ一覧"));
+    m_browser->setAccessibleName(QStringLiteral("ヘルプの本文"));
+
     auto* splitter = new QSplitter(this);
     splitter->addWidget(m_pages);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({210, 610});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -177,7 +185,26 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     });
 
     fillPageList(QString());
+    // The list of pages shows every title whole.
+    m_pages->setTextElideMode(Qt::ElideNone);
+    const int listWidth = m_pages->sizeHintForColumn(0) + 2 * m_pages->frameWidth()
+                          + m_pages->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    splitter->setSizes({listWidth, width() - listWidth});
     showPage(kManualContents);
+}
+
+void HelpWindow::placeOnScreen(const QScreen* screen)
+{
+    if (screen == nullptr)
+        return;
+    // Whole on the screen's free area, frame included: the window manager's
+    // title bar and borders are not known before the window is shown.
+    const QRect room = screen->availableGeometry();
+    const QSize frame(16, 48);
+    const QSize outer = (size() + frame).boundedTo(room.size());
+    resize(outer - frame);
+    move(room.left() + (room.width() - outer.width()) / 2,
+         room.top() + (room.height() - outer.height()) / 2);
 }
 
 void HelpWindow::showPage(const QString& page)
@@ -264,8 +291,11 @@ void ManualHelpViewer::showContents()
 
 void ManualHelpViewer::open(const QString& page)
 {
-    if (!m_window)
+    if (!m_window) {
         m_window = std::make_unique<HelpWindow>();
+        const QWidget* over = QApplication::activeWindow();
+        m_window->placeOnScreen(over ? over->screen() : QGuiApplication::primaryScreen());
+    }
     m_window->showPage(page);
     m_window->show();
     m_window->raise();

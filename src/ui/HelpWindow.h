@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLineEdit;
+class QScreen;
 class QListWidget;
 class QTextBrowser;
 class QToolButton;
@@ -37,6 +38,8 @@ public:
     QString currentPage() const;
     QString currentTitle() const;
     void search(const QString& words);
+    // Sized and placed to stand whole in the screen's free area, centred.
+    void placeOnScreen(const QScreen* screen);
 
     QTextBrowser* browser() const { return m_browser; }
     QListWidget* pageList() const { return m_pages; }

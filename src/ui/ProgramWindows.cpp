@@ -140,6 +140,7 @@ struct ProgramWindows::Windows {
     ManualHelpViewer m_help;
     platform::SystemClock m_clock;
     platform::SystemVolumes m_volumes;
+    platform::Preferences m_preferences{platform::Preferences::defaultPath()};
     TForm1 m_form1;
     std::unique_ptr<TForm2> m_form2;
     std::unique_ptr<TForm3> m_form3;
@@ -166,6 +167,7 @@ ProgramWindows::Windows::Windows()
         return m_form3.get();
     });
     m_form1.setOpenDialog(m_openDialog1);
+    m_form1.setPreferences(m_preferences);
 }
 
 void ProgramWindows::Windows::finishStart()

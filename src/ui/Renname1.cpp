@@ -7,9 +7,11 @@
 #include "list/SortOrders.h"
 #include "platform/LocaleFormats.h"
 #include "ui/Desktop.h"
+#include "ui/Dispmsg.h"
 #include "ui/FileDrop.h"
 #include "ui/MainWindowRules.h"
 #include "ui/PreviewInfoView.h"
+#include "ui/FocusMark.h"
 #include "ui/WindowStyle.h"
 #include "ui/controls/ByteText.h"
 #include "ui/controls/EditField.h"
@@ -27,6 +29,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace tarnvell::ui {
 
@@ -76,6 +81,7 @@ TForm1::TForm1(platform::MessageBoxes& boxes, platform::HelpViewer& help,
     useProgramPalette(this);
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     connectEvents();
+    showFocusMarks(*this);
     new FileDrop(ListBox1, [this](const std::string& uris) {
         runHandler([&] { list::selectDroppedFiles(m_state, *this, *m_boxes, uris); });
     });
@@ -119,6 +125,9 @@ void TForm1::connectEvents()
                 runHandler([&] { ListBox1MD(button, modifiers, position); });
             });
     on(ListBox1, &ListBoxControl::clickedEntry, &TForm1::ListBox1Click);
+    connect(ListBox1, &ListBoxControl::entryKey, this, [this](ListBoxControl::EntryKey key) {
+        runHandler([&] { ListBox1KeyDown(key); });
+    });
     on(Memo1, &MemoField::changed, &TForm1::Memo1Change);
     on(Memo2, &MemoField::changed, &TForm1::Memo2Change);
     on(Memo3, &MemoField::changed, &TForm1::Memo3Change);
@@ -333,6 +342,43 @@ void TForm1::ListBox1Click()
     m_reordering.released();
 }
 
+void TForm1::ListBox1KeyDown(ListBoxControl::EntryKey key)
+{
+    using Key = ListBoxControl::EntryKey;
+    // A command from the keyboard may name another entry than the one the
+    // information window shows: the window goes, so that none of its buttons
+    // acts on a place that has moved.
+    const auto closeInformation = [this] {
+        if (m_form3 != nullptr && m_form3->isVisible())
+            m_form3->hide();
+    };
+    switch (key) {
+    case Key::Details:
+        m_reordering.entryKeyPressed(false);
+        break;
+    case Key::Preview:
+        m_reordering.entryKeyPressed(true);
+        break;
+    case Key::MoveDown:
+        m_reordering.moveSelected(1);
+        break;
+    case Key::MoveUp:
+        m_reordering.moveSelected(-1);
+        break;
+    case Key::Exclude:
+        closeInformation();
+        m_reordering.commandOnSelected("1");
+        break;
+    case Key::ToEnd:
+        closeInformation();
+        m_reordering.commandOnSelected("2");
+        break;
+    case Key::CloseDetails:
+        closeInformation();
+        break;
+    }
+}
+
 void TForm1::Button2Click()
 {
     if (m_form2 == nullptr && m_makeForm2)
@@ -360,9 +406,18 @@ void TForm1::RadioGroup2Click()
     list::SortOrders(m_state, *this).orderChosen(RadioGroup2->itemIndex());
 }
 
+void TForm1::setPreferences(platform::Preferences& preferences)
+{
+    m_preferences = &preferences;
+    m_state.DateOrderByShootingTime = preferences.dateOrderByShootingTime();
+    UseShootingTime->setChecked(m_state.DateOrderByShootingTime);
+}
+
 void TForm1::UseShootingTimeClick()
 {
     m_state.DateOrderByShootingTime = UseShootingTime->isChecked();
+    if (m_preferences != nullptr)
+        m_preferences->setDateOrderByShootingTime(m_state.DateOrderByShootingTime);
     // A date order picked before stands for the new key: picking the item
     // that is already selected would do nothing, so it is applied here.
     const bool dateOrder = m_state.SortMode == 5 || m_state.SortMode == 6;
@@ -406,6 +461,24 @@ void TForm1::About3Click()
 void TForm1::Exit2Click()
 {
     close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    // Closing this window ends the program with all its windows, also those
+    // that would otherwise keep it running (the help window).
+    if (event->isAccepted())
+        QCoreApplication::quit();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The layout is fixed: a window manager that maximises regardless of the
+    // missing button gets the window back at its size.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
 }
 
 void TForm1::Button3Click()

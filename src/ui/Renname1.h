@@ -9,10 +9,12 @@
 #include "platform/FileStatusesAhead.h"
 #include "platform/HelpViewer.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Preferences.h"
 #include "list/InfoView.h"
 #include "list/Reordering.h"
 #include "ui/BusySection.h"
 #include "ui/Getdir.h"
+#include "ui/controls/ListBoxControl.h"
 #include "platform/OpenFileDialog.h"
 
 #include <QMainWindow>
@@ -32,7 +34,6 @@ class QRadioButton;
 namespace tarnvell::ui {
 
 class EditField;
-class ListBoxControl;
 class MemoField;
 class RadioGroup;
 class ScrollBarControl;
@@ -87,6 +88,9 @@ public:
     // Reordering by mouse: a press on the list, and its release over an entry.
     void ListBox1MD(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void ListBox1Click();
+    // The list's keys on the selected entry: its details or preview, a move
+    // down or up, the information window's commands, closing that window.
+    void ListBox1KeyDown(ListBoxControl::EntryKey key);
     void Memo1Change() { m_naming.namePartChanged(); }
     void Memo2Change() { m_naming.digitsChanged(); }
     void Memo3Change() { m_naming.extensionChanged(); }
@@ -133,8 +137,11 @@ public:
     // their layout rows when the run support is attached; once only.
     void createRunSupportItems();
     // The date orders by shooting time, or by file time again; an applied date
-    // order is applied anew.
+    // order is applied anew. The choice is remembered in the preferences.
     void UseShootingTimeClick();
+    // The choices remembered from the last start; the window takes them over
+    // from its start-up defaults and keeps them up to date.
+    void setPreferences(platform::Preferences& preferences);
     // F1: the help page of the window's current state.
     void showHelpContext();
     void Help2Click();
@@ -264,6 +271,10 @@ signals:
     // are as the user now sees them.
     void handlerFinished();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void createControls();
     void createMenu();
@@ -305,6 +316,7 @@ private:
     std::function<TForm3*()> m_makeForm3;
     std::unique_ptr<list::InfoView> m_infoView;
     platform::OpenFileDialog* m_openDialog = nullptr;
+    platform::Preferences* m_preferences = nullptr;
     QFont m_windowFont;
     int m_helpContext = 0;
     BusySection m_busy;

@@ -121,7 +121,7 @@ const ControlRow kForm1Layout[] = {
     {&TForm1::Image2,      "Image2",       Kind::Image,      "Form1",     {176, 48, 41, 25},      "",                 "",                       kParentFont,                                kNone,   kNone,   Hidden},
     {&TForm1::Button1,     "Button1",      Kind::PushButton, "Form1",     {8, 48, 137, 33},       "ファイル選択",      "ファイル選択",            kBold15,                                    kBlack,  kNone,   None},
     {&TForm1::Memo5,       "Memo5",        Kind::Memo,       "Form1",     {8, 8, 361, 25},        "Memo5",            "ホルダー(元）",           kBold15,                                    kBlack,  kSilver, ReadOnly | NoTabStop},
-    {&TForm1::ListBox1,    "ListBox1",     Kind::ListBox,    "Form1",     {10, 120, 135, 401},    "",                 "選択ファイルリスト",      kBold15,                                    kNone,   kNone,   NoTabStop},
+    {&TForm1::ListBox1,    "ListBox1",     Kind::ListBox,    "Form1",     {10, 120, 135, 401},    "",                 "選択ファイルリスト",      kBold15,                                    kNone,   kNone,   None},
     {&TForm1::GroupBox1,   "GroupBox1",    Kind::GroupBox,   "Form1",     {392, 256, 241, 133},   " ファイル名指定 ",  "",                       kBold15,                                    kAqua,   kNone,   None},
     {&TForm1::GroupBox2,   "GroupBox2",    Kind::GroupBox,   "Form1",     {392, 400, 241, 113},   " 数値名部詳細 ",    "",                       kBold15,                                    kAqua,   kNone,   None},
     {&TForm1::GroupBox3,   "GroupBox3",    Kind::GroupBox,   "Form1",     {392, 136, 241, 105},   " 設定ファイル名 ",  "",                       kBold15,                                    kAqua,   kNone,   None},
@@ -135,8 +135,9 @@ const ControlRow kForm1Layout[] = {
     {&TForm1::GroupBox5,   "GroupBox5",    Kind::GroupBox,   "Form1",     {640, 276, 141, 165},   "日時指定",          "タイムスタンプ指定",      kBold15,                                    kYellow, kNone,   HintNotShown},
     {&TForm1::Edit2,       "Edit2",        Kind::Edit,       "Form1",     {556, 392, 73, 26},     "Edit2",            "",                       {18, false},                                kBlack,  kNone,   Hidden},
     {&TForm1::Memo6,       "Memo6",        Kind::Memo,       "Form1",     {88, 88, 57, 25},       "Memo\n6",          "",                       {17, true},                                 kBlack,  kNone,   Centred},
-    // The last run's outcome, in the free strip under the list and the preview.
-    {&TForm1::ResultLine,  "ResultLine",   Kind::Label,      "Form1",     {8, 521, 779, 17},      "",                 "",                       {14, true},                                 kAqua,   kNone,   KeepsSize, {}, Part::RunSupport},
+    // The last run's outcome, in the free strip under the settings groups and
+    // the version labels: clear of the list and of a preview grown taller.
+    {&TForm1::ResultLine,  "ResultLine",   Kind::Label,      "Form1",     {392, 521, 395, 17},      "",                 "",                       {14, true},                                 kAqua,   kNone,   KeepsSize, {}, Part::RunSupport},
 
     // Inside GroupBox1: name, number of digits, extension.
     {&TForm1::Label2,      "Label2",       Kind::Label,      "GroupBox1", {24, 36, 86, 15},       "ファイル名部",      "",                       kBold15,                                    kYellow, kNone,   None},
@@ -162,7 +163,7 @@ const ControlRow kForm1Layout[] = {
 
     // Inside GroupBox4: destination.
     {&TForm1::Memo9,       "Memo9",        Kind::Memo,       "GroupBox4", {28, 72, 337, 25},      "Memo9",            "ホルダー（先）",          kBold15,                                    kBlack,  kNone,   None},
-    {&TForm1::Button2,     "Button2",      Kind::PushButton, "GroupBox4", {36, 26, 93, 39},       "参 照",            "ホルダー設定",            kBold15,                                    kYellow, kNone,   NoTabStop},
+    {&TForm1::Button2,     "Button2",      Kind::PushButton, "GroupBox4", {36, 26, 93, 39},       "参 照",            "ホルダー設定",            kBold15,                                    kYellow, kNone,   None},
     {&TForm1::Edit1,       "Edit1",        Kind::Edit,       "GroupBox4", {256, 36, 73, 20},      "Edit1",            "",                       {12, false},                                kBlack,  kNone,   Hidden},
     {&TForm1::ListBox2,    "ListBox2",     Kind::ListBox,    "GroupBox4", {212, 32, 25, 25},      "",                 "",                       kParentFont,                                kNone,   kNone,   Hidden},
 
@@ -180,12 +181,45 @@ const ControlRow kForm1Layout[] = {
     {&TForm1::Memo11,      "Memo11",       Kind::Memo,       "GroupBox5", {16, 120, 109, 25},     "Memo11",           "指定時刻",                kBold15,                                    kBlack,  kNone,   Centred},
 };
 
-// The window's tab order, group contents in their own order in between.
+// The window's tab order: the layout's columns from left to right (the list's,
+// the sort selector's, the execute button's, the settings groups', the time
+// stamp's), each from top to bottom, a group's own columns in turn. The list
+// and the browse button are stops too, so that the keyboard reaches every
+// action. Controls that take no Tab stand where they sit; hidden helpers have
+// no place.
 const char* const kForm1TabOrder[] = {
-    "Button1", "Memo5", "ListBox1", "Memo1", "Memo2", "Memo3", "UpDown1", "Memo4", "Memo7",
-    "ScrollBar1", "ScrollBar2", "Memo8", "RadioButton1", "RadioButton2", "Button3", "Memo9",
-    "Button2", "Edit1", "ListBox2", "RadioGroup1", "RadioGroup2", "Memo10", "Memo11", "Edit2",
-    "Memo6",
+    "Memo5", "Button1", "Memo6", "ListBox1", "RadioGroup2", "Button3",
+    "Button2", "Memo9", "RadioButton1", "RadioButton2", "Memo8",
+    "Memo1", "Memo2", "Memo3", "UpDown1", "Memo4", "Memo7", "ScrollBar1", "ScrollBar2",
+    "RadioGroup1", "Memo10", "Memo11",
+};
+
+// What a screen reader calls each control that shows no caption of its own:
+// the label beside it, or for a control without one the hint it shows.
+struct AccessibleNameRow {
+    const char* control;
+    const char* name;
+};
+
+const AccessibleNameRow kForm1AccessibleNames[] = {
+    {"Memo5", "ホルダー(元）"},
+    {"Memo6", "ファイル数"},
+    {"ListBox1", "選択ファイルリスト"},
+    {"Image1", "プレビュー"},
+    {"Memo1", "ファイル名部"},
+    {"Memo2", "数値名部桁数"},
+    {"UpDown1", "数値名部桁数"},
+    {"Memo3", "拡張子部"},
+    {"Memo4", "初期数値"},
+    {"ScrollBar1", "初期数値"},
+    {"Memo7", "ステップ"},
+    {"ScrollBar2", "ステップ"},
+    {"Memo8", "設定初期ファイル名"},
+    {"Memo9", "ホルダー（先）"},
+    {"Panel1", "【チェック】"},
+    {"Memo10", "指定年月日"},
+    {"Memo11", "指定時刻"},
+    {"ResultLine", "実行結果"},
 };
 
 struct MenuRow {
@@ -224,7 +258,7 @@ const MenuColumn kForm1Menu[] = {
         {&TForm1::E2,       "E2",       "個別(&E)",               true}}},
     // Beside the sort selector's date orders: what they order by.
     {&TForm1::SortMenu, "SortMenu", "ソート(&O)", {
-        {&TForm1::UseShootingTime, "UseShootingTime", "日時順に撮影日時を使う", true}}},
+        {&TForm1::UseShootingTime, "UseShootingTime", "日時順に撮影日時を使う(&S)", true}}},
     {nullptr, "About1", "ヘルプ(&H)", {
         {&TForm1::Help2,    "Help2",    "ヘルプ(&H)",             false},
         {nullptr,           "About2",   "-",                      false},
@@ -277,10 +311,34 @@ QWidget* makeControl(const ControlRow& row, QWidget* parent)
     return nullptr;
 }
 
+// A hidden helper (a channel between the windows, the sort keys, the picture
+// holder) is nothing the user works with. Made a window of its own that is
+// never shown, it keeps the parent the layout gives it but has no place in the
+// window's tab chain or in what screen readers are told of the window.
+void keepOutOfSight(QWidget* control)
+{
+    control->setAttribute(Qt::WA_WindowPropagation); // the parent's font and palette still
+    const QRect place = control->geometry();
+    control->setWindowFlags(Qt::Window);
+    control->setGeometry(place);
+    control->setFocusPolicy(Qt::NoFocus);
+    control->hide();
+}
+
+// The name a screen reader gives a control, from the table above.
+void nameForScreenReaders(const ControlRow& row, QWidget* control)
+{
+    for (const AccessibleNameRow& named : kForm1AccessibleNames) {
+        if (std::string_view(named.control) == row.name)
+            control->setAccessibleName(QString::fromUtf8(named.name));
+    }
+}
+
 // The look of one row on its freshly made control.
 void applyRow(const ControlRow& row, QWidget* control)
 {
     control->setObjectName(QString::fromLatin1(row.name));
+    nameForScreenReaders(row, control);
     const bool hasFont = row.font.pixels > 0;
     if (row.kind == Kind::Label) {
         // Labels size themselves to their text from their top-left corner.
@@ -363,7 +421,7 @@ void applyRow(const ControlRow& row, QWidget* control)
         break;
     }
     if (row.flags & Hidden)
-        control->hide();
+        keepOutOfSight(control);
     if (row.flags & Disabled)
         control->setEnabled(false);
 }

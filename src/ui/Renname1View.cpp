@@ -10,6 +10,7 @@
 #include "ui/controls/MemoField.h"
 #include "ui/controls/RadioGroup.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -102,6 +103,11 @@ void TForm1::applySortOrder()
 
 void TForm1::filesChosen()
 {
+    // The last run's outcome is no word on the files now listed.
+    if (ResultLine != nullptr) {
+        ResultLine->clear();
+        ResultLine->setAccessibleDescription(QString());
+    }
     m_statusesAhead.start(m_state.SourceFolder, ListBox1->entries().items());
 }
 

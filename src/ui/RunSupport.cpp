@@ -232,6 +232,7 @@ void RunSupport::runFinished(const core::RunReport& report)
                    + QStringLiteral(" に終了、所要時間 ")
                    + QLocale::system().toString(seconds, 'f', 1) + QStringLiteral(" 秒）");
     m_resultLine->setText(QString::fromStdString(report.summary()));
+    m_resultLine->setAccessibleDescription(m_resultLine->text());
     // The run changed the folders.
     if (m_plan != nullptr)
         m_plan->forgetFolders();

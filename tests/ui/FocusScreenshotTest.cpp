@@ -10,11 +10,14 @@
 #include "support/TestEnvironment.h"
 #include "ui/controls/ListBoxControl.h"
 #include "ui/controls/MemoField.h"
+#include "ui/controls/RadioGroup.h"
 #include "ui/controls/ScrollBarControl.h"
 #include "ui/controls/UpDownControl.h"
 
 #include <QInputMethodEvent>
+#include <QAction>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -41,10 +44,17 @@ TEST_F(FocusScreenshot, DISABLED_EachTabStopAndLongNames)
     dialog.queueSelection(paths);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
 
+    form->Button3->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(test::saveScreen((std::string(dir) + "/focus-Button3.png").c_str()));
+    // Copy mode: the browse button and the destination can take the focus.
+    form->CopyC2->trigger();
     const std::pair<QWidget*, const char*> stops[] = {
+        {form->Button1, "Button1"}, {form->ListBox1, "ListBox1"},
+        {form->RadioGroup2->button(0), "RadioGroup2"}, {form->Button2, "Button2"},
+        {form->RadioButton1, "RadioButton1"}, {form->RadioGroup1->button(0), "RadioGroup1"},
         {form->UpDown1, "UpDown1"}, {form->Memo4, "Memo4"},       {form->Memo7, "Memo7"},
         {form->ScrollBar1, "ScrollBar1"}, {form->ScrollBar2, "ScrollBar2"},
-        {form->Button3, "Button3"}, {form->Memo1, "Memo1"}};
+        {form->Memo1, "Memo1"}};
     for (const auto& [widget, name] : stops) {
         widget->setFocus(Qt::TabFocusReason);
         const std::string target = std::string(dir) + "/focus-" + name + ".png";

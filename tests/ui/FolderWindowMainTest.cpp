@@ -81,12 +81,14 @@ TEST_F(FolderWindowMainTest, OkHandsTheFolderToTheMainWindow)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(FolderWindowMainTest, OkBeforeAnyFolderChangeHandsOverAnEmptyFolder)
+TEST_F(FolderWindowMainTest, OkBeforeAnyFolderIsChosenLeavesTheDestinationEmptyAndSaysSo)
 {
     form->CopyC2Click();
     form->Button2Click();
     clickOk();
-    EXPECT_EQ(form->Edit1->textBytes(), "");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(form->Edit1->textBytes(), "Edit1");
     EXPECT_EQ(state().DestFolder, "");
     EXPECT_EQ(memo9(), "");
 }

@@ -198,15 +198,20 @@ TEST_F(FolderWindowTest, ListShowsTheChainFromTheVolumeRootAndTheSubfoldersOneSt
     EXPECT_EQ(m_form->DriveComboBox1()->drive(), m_volumeA);
 }
 
-TEST_F(FolderWindowTest, OkBeforeAnyFolderChangeHandsOverAnEmptyFolder)
+// OK before any folder was chosen would close the window on a blank
+// destination without a word: it says so, hands nothing over and stays.
+TEST_F(FolderWindowTest, OkBeforeAnyFolderIsChosenSaysSoAndHandsOverNothing)
 {
     m_main.browse(*m_form);
     EXPECT_EQ(m_form->ChosenFolder(), "");
     QTest::mouseClick(m_form->BitBtn1(), Qt::LeftButton);
-    EXPECT_EQ(m_main.edit1, "");
-    EXPECT_EQ(m_main.edit1Changes, 1);
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].text,
+              "ホルダーが選択されていません。\n一覧でホルダーを選んでから OK を押してください。");
+    EXPECT_EQ(m_main.edit1, "Edit1");
+    EXPECT_EQ(m_main.edit1Changes, 0);
     EXPECT_EQ(m_main.destFolder, "");
-    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_TRUE(m_form->isVisible());
 }
 
 TEST_F(FolderWindowTest, DoubleClickOpensTheFolderAndMakesItTheCurrentFolder)

@@ -251,7 +251,7 @@ TEST_F(LayoutTest, MenuBarHasItsItemsCaptionsAndAccessLetters)
         {"ファイル(&F)", {"選択(&S)", "-", "終了(&X)"}},
         {"モード(&M)", {"Rename(&R)", "Copy(&C)", "Move(&M)", "Delete(&D)"}},
         {"実行確認(&K)", {"なし(&N)", "一括(&T)", "個別(&E)"}},
-        {"ソート(&O)", {"日時順に撮影日時を使う"}},
+        {"ソート(&O)", {"日時順に撮影日時を使う(&S)"}},
         {"ヘルプ(&H)", {"ヘルプ(&H)", "-", "バージョン情報(&V)"}},
     };
     const QList<QAction*> tops = form->menuBar()->actions();
@@ -280,13 +280,17 @@ TEST_F(LayoutTest, MenuBarHasItsItemsCaptionsAndAccessLetters)
     EXPECT_TRUE(form->N2->isSeparator());
 }
 
-TEST_F(LayoutTest, TabVisitsTheControlsInOrderSkippingTheNoStopOnes)
+// Tab follows the layout: its columns from left to right, each from top to
+// bottom (a group's own columns in turn); a radio group is one stop, at its
+// selected item. The display fields take no Tab.
+TEST_F(LayoutTest, TabVisitsTheControlsColumnByColumnSkippingTheNoStopOnes)
 {
     ui::TForm1& f = *form;
     const std::vector<QWidget*> order = {
-        f.Button1, f.Memo1, f.Memo3, f.UpDown1, f.Memo4, f.Memo7, f.ScrollBar1, f.ScrollBar2,
-        f.RadioButton1, f.Button3, f.Memo9, f.RadioGroup1->button(0), f.RadioGroup2->button(0),
-        f.Memo10, f.Memo11, f.Memo6};
+        f.Button1, f.Memo6, f.ListBox1, f.RadioGroup2->button(0), f.Button3,
+        f.Button2, f.Memo9, f.RadioButton1, f.Memo1, f.Memo3, f.UpDown1,
+        f.Memo4, f.Memo7, f.ScrollBar1, f.ScrollBar2,
+        f.RadioGroup1->button(0), f.Memo10, f.Memo11, f.Button1};
     // Everything enabled so that no control is skipped for being disabled.
     for (QWidget* widget : order)
         widget->setEnabled(true);

@@ -13,6 +13,13 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QGroupBox>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -144,6 +151,93 @@ TEST_F(KeyboardAndEye, ListRowsAreAsTallAsTheirText)
             EXPECT_GE(rect.top(), above.bottom() + 1);
         }
     }
+}
+
+// A name too long for the list gives up the middle of its stem: its start, its
+// last characters (the number) and its extension stay, and the whole name is
+// the entry's tooltip. A name that fits is drawn whole, with the list's hint.
+TEST_F(KeyboardAndEye, ALongNameIsCutInItsMiddleKeepingItsExtensionAndShowsWholeAsItsTooltip)
+{
+    enum Fit { Whole, Cut, Either };
+    struct Case {
+        const char* name;
+        Fit fit;
+        const char* keeps; // the end that is always drawn
+    };
+    const Case cases[] = {
+        {"MOV_0001.MP4", Either, "1.MP4"},
+        {"夏休み北海道旅行_家族写真_0017.jpg", Cut, "7.jpg"},
+        {"IMG_20240506_070809_HDR_BURST_0042.jpeg", Cut, "2.jpeg"},
+        {"no_extension_but_a_rather_long_name", Cut, "e"},
+        {"a.jpg", Whole, "a.jpg"},
+        {"IMG_20240506_070801_HDR.jpg", Cut, "_HDR.jpg"},
+        {"IMG_20240506_070802_HDR.jpg", Cut, "_HDR.jpg"},
+    };
+    // Enough entries for the vertical scroll bar, which takes width from the rows.
+    for (int i = 0; i < 60; ++i)
+        form->ListBox1->entries().add("zz" + std::to_string(100 + i) + ".jpg");
+    for (const Case& c : cases)
+        form->ListBox1->entries().add(c.name);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->ListBox1->verticalScrollBar()->isVisible());
+
+    const QFontMetrics metrics(form->ListBox1->font());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        const std::vector<std::string>& items = form->ListBox1->entries().items();
+        const int row = static_cast<int>(
+            std::find(items.begin(), items.end(), std::string(c.name)) - items.begin());
+        const QString shown = form->ListBox1->shownText(row);
+        form->ListBox1->scrollTo(form->ListBox1->model()->index(row, 0));
+        const QRect rect = form->ListBox1->entryRect(row);
+        EXPECT_LT(metrics.horizontalAdvance(shown), rect.width());
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.keeps))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(name.left(1))) << shown.toStdString();
+        if (c.fit == Whole) {
+            EXPECT_EQ(shown, name);
+        }
+        if (c.fit == Cut) {
+            EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        }
+
+        QHelpEvent hover(QEvent::ToolTip, rect.center(),
+                         form->ListBox1->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(form->ListBox1->viewport(), &hover);
+        EXPECT_EQ(QToolTip::text(), shown == name ? QString("選択ファイルリスト") : name);
+        QToolTip::hideText();
+    }
+    // Names that differ only in their numbers still look different.
+    const std::vector<std::string>& items = form->ListBox1->entries().items();
+    const auto shownOf = [&](const char* name) {
+        return form->ListBox1->shownText(static_cast<int>(
+            std::find(items.begin(), items.end(), std::string(name)) - items.begin()));
+    };
+    EXPECT_NE(shownOf("IMG_20240506_070801_HDR.jpg"), shownOf("IMG_20240506_070802_HDR.jpg"));
+}
+
+// The last run's line stands clear of the list and of the preview at its
+// tallest (a picture a little wider than tall fills the preview's width and
+// nearly as much height), inside the window.
+TEST_F(KeyboardAndEye, TheResultLineIsDrawnOverNeitherTheListNorThePreview)
+{
+    form->createRunSupportItems();
+    const QRect line = form->ResultLine->geometry();
+    const QRect tallestPreview(form->Image1->pos(), QSize(220, 220));
+    EXPECT_FALSE(line.intersects(form->ListBox1->geometry()));
+    EXPECT_FALSE(line.intersects(tallestPreview));
+    EXPECT_TRUE(form->ClientArea->rect().contains(line));
+    for (QWidget* neighbour : {static_cast<QWidget*>(form->GroupBox2), static_cast<QWidget*>(form->Label15)})
+        EXPECT_FALSE(line.intersects(neighbour->geometry())) << neighbour->objectName().toStdString();
+}
+
+TEST_F(KeyboardAndEye, MaximiseIsNotOfferedAndAWindowManagerThatMaximisesGetsTheSizeBack)
+{
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    const QSize size = form->size();
+    form->setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(form->windowState() & Qt::WindowMaximized); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == size; })) << form->width();
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "ui/controls/RadioGroup.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QMenu>
@@ -111,10 +113,40 @@ TEST_F(ShootingTimeWindowTest, TheMenuItemIsOffAtStartAndSitsInTheSortMenu)
     EXPECT_EQ(menu->title(), "ソート(&O)");
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0], form->UseShootingTime);
-    EXPECT_EQ(form->UseShootingTime->text(), "日時順に撮影日時を使う");
+    EXPECT_EQ(form->UseShootingTime->text(), "日時順に撮影日時を使う(&S)");
     EXPECT_TRUE(form->UseShootingTime->isCheckable());
     EXPECT_FALSE(form->UseShootingTime->isChecked());
     EXPECT_FALSE(state().DateOrderByShootingTime);
+}
+
+TEST_F(ShootingTimeWindowTest, TheChoiceIsRememberedForTheNextStartInTheSettingsFile)
+{
+    const QString path = QString::fromStdString(stateDir.path("config/tarnvell/tarnvell.conf"));
+    platform::Preferences preferences(path);
+    form->setPreferences(preferences);
+    EXPECT_FALSE(form->UseShootingTime->isChecked()); // nothing remembered yet
+
+    // The item by its access keys: Alt+O opens the menu, S checks it.
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_S);
+    EXPECT_TRUE(state().DateOrderByShootingTime);
+    EXPECT_TRUE(QFile::exists(path));
+
+    for (bool remembered : {true, false}) {
+        SCOPED_TRACE(remembered);
+        ui::TForm1 next(boxes, help, clock);
+        platform::Preferences read(path);
+        next.setPreferences(read);
+        EXPECT_EQ(next.UseShootingTime->isChecked(), remembered);
+        EXPECT_EQ(next.state().DateOrderByShootingTime, remembered);
+        if (remembered)
+            next.UseShootingTime->trigger(); // off again, for the next start
+    }
 }
 
 TEST_F(ShootingTimeWindowTest, NumbersInShootingOrderWithTheItemOnAndInFileTimeOrderWithItOff)

@@ -21,6 +21,22 @@ public:
     void setItemHeight(int pixels);
     // Where the entry at a position is drawn, in viewport coordinates.
     QRect entryRect(int row) const;
+    // The text drawn for an entry: the name whole where it fits, else cut in
+    // the middle of its stem so that its start, its end and its extension show.
+    // An entry cut so shows its full name as its tooltip.
+    QString shownText(int row) const;
+
+    // The keys that act on the selected entry, as the mouse does on the list
+    // and the file information window's buttons do.
+    enum class EntryKey {
+        Details, // Enter: a click on the entry
+        Preview, // Shift+Enter: a Shift-press
+        MoveDown, // Ctrl+Down: a drag one entry down
+        MoveUp, // Ctrl+Up: a drag one entry up (refused, as that drag is)
+        Exclude, // Delete: 除　外
+        ToEnd, // Ctrl+End: 最後尾へ
+        CloseDetails, // Escape: キャンセル
+    };
 
 signals:
     // A mouse button went down over the list; the entry under the pointer (if
@@ -30,10 +46,13 @@ signals:
     // the end of a click or of a drag down the list. Other buttons and keyboard
     // moves never fire it.
     void clickedEntry();
+    // One of the entry keys was pressed while the list had the focus.
+    void entryKey(ListBoxControl::EntryKey key);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void select(int row);

@@ -1,5 +1,7 @@
 #include "ui/controls/UpDownControl.h"
 
+#include "ui/AccessibleRole.h"
+
 #include "ui/WindowStyle.h"
 
 #include <QPainter>
@@ -45,6 +47,7 @@ UpDownControl::UpDownControl(int minimum, int maximum, int position, QWidget* pa
       m_up(new ArrowButton(Qt::UpArrow, this)),
       m_down(new ArrowButton(Qt::DownArrow, this))
 {
+    setAccessibleRole(this, QAccessible::SpinBox);
     setFocusPolicy(Qt::StrongFocus);
     for (QToolButton* button : {m_up, m_down}) {
         button->setFocusPolicy(Qt::NoFocus);

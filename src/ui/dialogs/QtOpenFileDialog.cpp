@@ -1,12 +1,22 @@
 #include "ui/dialogs/QtOpenFileDialog.h"
 
+#include "platform/LocaleFormats.h"
 #include "ui/WindowStyle.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
@@ -40,12 +50,101 @@ QStringList modelPatterns(const std::string& pattern)
     return patterns;
 }
 
+// The Type column in Japanese, as the rest of the dialog: Qt's own words for
+// it ("Folder", "JPG File") are not among its translations.
+class JapaneseTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("ドライブ");
+        if (info.isDir())
+            return QStringLiteral("フォルダー");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("ファイル")
+                                : suffix.toUpper() + QStringLiteral(" ファイル");
+    }
+};
+
+// The date column in the program's own date and time formats, as its windows
+// show a file's date: Qt's in a C locale are English ("18 Dec 2026").
+class ProgramDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kDateColumn = 3;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() != kDateColumn || files == nullptr)
+            return QIdentityProxyModel::data(index, role);
+        const QDateTime modified = files->lastModified(mapToSource(index));
+        if (!modified.isValid())
+            return QIdentityProxyModel::data(index, role);
+        return QString::fromStdString(DateToStr(modified) + " " + TimeToStr(modified));
+    }
+};
+
+// A size that shows the detail view's columns whole, within the screen.
+QSize openingSize(const QWidget* over)
+{
+    const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    const QSize wanted(900, 560);
+    if (screen == nullptr)
+        return wanted;
+    // Room for the frame the window manager adds.
+    return wanted.boundedTo(screen->availableGeometry().size() - QSize(24, 64));
+}
+
+// Ctrl+A in the file list selects every file it shows (folders are opened, not
+// chosen) and puts the list's cursor on the first, so that Enter then takes
+// them all rather than opening a folder.
+class SelectAllFiles : public QObject {
+public:
+    SelectAllFiles(QAbstractItemView* view, QObject* parent) : QObject(parent), m_view(view) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress
+            || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll))
+            return false;
+        QAbstractItemModel* model = m_view->model();
+        const QModelIndex root = m_view->rootIndex();
+        QItemSelection files;
+        QModelIndex first;
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex index = model->index(row, 0, root);
+            if (model->hasChildren(index) || isFolder(index))
+                continue;
+            if (!first.isValid())
+                first = index;
+            files.select(index, model->index(row, model->columnCount(root) - 1, root));
+        }
+        if (first.isValid()) {
+            m_view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            m_view->selectionModel()->select(files, QItemSelectionModel::ClearAndSelect);
+        }
+        return true;
+    }
+
+private:
+    static bool isFolder(const QModelIndex& index)
+    {
+        return index.data(QFileSystemModel::FilePathRole).toString().isEmpty()
+            || QFileInfo(index.data(QFileSystemModel::FilePathRole).toString()).isDir();
+    }
+
+    QAbstractItemView* m_view;
+};
+
 } // namespace
 
 bool QtOpenFileDialog::Execute()
 {
     m_files.clear();
     const OpenFileDialogSettings& config = settings();
+    // Made before the dialog, which reads it until its end.
+    JapaneseTypes types;
     QFileDialog dialog(m_parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     tarnvell::ui::useProgramPalette(&dialog);
@@ -83,6 +182,43 @@ bool QtOpenFileDialog::Execute()
         }
     }
 
+    dialog.setIconProvider(&types);
+    // Before anything reads the views' models and their selection.
+    dialog.setProxyModel(new ProgramDates(&dialog));
+    dialog.resize(openingSize(m_parent));
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        // Size, type and date whole once the folder is read.
+        if (model) {
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [details] {
+                for (int column = 1; column < details->model()->columnCount(details->rootIndex());
+                     ++column)
+                    details->resizeColumnToContents(column);
+            });
+        }
+    }
+    for (const char* name : {"listView", "treeView"}) {
+        if (auto* view = dialog.findChild<QAbstractItemView*>(QString::fromLatin1(name)))
+            view->installEventFilter(new SelectAllFiles(view, &dialog));
+    }
+    // The dialog names its OK button anew (開く) whenever the name field or
+    // the selection changes; the caption given stays.
+    m_acceptCaption.clear();
+    const auto keepCaption = [this, &dialog] {
+        if (!m_acceptCaption.isEmpty()
+            && dialog.labelText(QFileDialog::Accept) != m_acceptCaption)
+            dialog.setLabelText(QFileDialog::Accept, m_acceptCaption);
+    };
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(name, &QLineEdit::textChanged, &dialog, keepCaption);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, keepCaption);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, keepCaption);
+    if (auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, &dialog,
+                         keepCaption);
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, &dialog,
+                         keepCaption);
+    }
+
     m_shown = &dialog;
     runOnShow();
     const int result = dialog.exec();
@@ -109,6 +245,8 @@ void QtOpenFileDialog::setButtonText(DialogButton button, const std::string& tex
 {
     if (!m_shown)
         return;
+    if (button == DialogButton::Accept)
+        m_acceptCaption = fromBytes(text);
     m_shown->setLabelText(button == DialogButton::Accept ? QFileDialog::Accept : QFileDialog::Reject,
                           fromBytes(text));
 }

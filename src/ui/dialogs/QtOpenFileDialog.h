@@ -31,6 +31,8 @@ private:
     QWidget* m_parent;
     QFileDialog* m_shown = nullptr;
     QString m_lastFolder;
+    // The OK button's caption as set while shown; the dialog keeps it.
+    QString m_acceptCaption;
 };
 
 } // namespace tarnvell::platform

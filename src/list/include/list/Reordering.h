@@ -43,6 +43,17 @@ public:
     // A change of the command channel's text: "1" exclude, "2" send to the end.
     void commandReceived(const std::string& text); // Edit2Change
 
+    // The same gestures from the keyboard, on the selected entry. Enter: a
+    // press and a release on it (its details; with Shift its preview only).
+    void entryKeyPressed(bool shiftHeld);
+    // A drag from the selected entry over `places` entries (negative: upward,
+    // refused as a drag upward is); the moved entry stays selected. A move
+    // past either end of the list does nothing.
+    void moveSelected(int places);
+    // One of the information window's commands ("1", "2") on the selected
+    // entry, as if its details were shown and the command chosen there.
+    void commandOnSelected(const std::string& command);
+
 private:
     core::JobState& m_state;
     core::MainView& m_view;
