@@ -170,9 +170,9 @@ FileKind kindOfExtension(const std::string& extension)
 
 // The photo's EXIF thumbnail, cut to the photo's proportions (a camera puts a
 // 3:2 photo into a 4:3 thumbnail between black bars), in the photo's stored
-// orientation; null when there is none, it is damaged, it is not the shape of
-// the photo or it does not cover the wanted size.
-QImage exifThumbnail(const QByteArray& exif, QSize photo, QSize wanted)
+// orientation; null when there is none, it is damaged or it is not the shape
+// of the photo. atLeast: the size it must cover to be used.
+QImage exifThumbnail(const QByteArray& exif, QSize photo, QSize atLeast)
 {
     if (exif.isEmpty())
         return {};
@@ -193,21 +193,25 @@ QImage exifThumbnail(const QByteArray& exif, QSize photo, QSize wanted)
         const QSize size = thumbnail.size();
         if (size.isEmpty())
             return {};
+        // Where the bars are cut, two more rows or columns go: the JPEG blocks
+        // along a bar's edge carry some of its black.
+        constexpr int kEdge = 2;
         const double photoShape = double(photo.width()) / photo.height();
         const double shape = double(size.width()) / size.height();
         QRect area(QPoint(0, 0), size);
         if (shape > photoShape * 1.01) {
-            const int width = static_cast<int>(std::lround(size.height() * photoShape));
+            const int width = static_cast<int>(std::lround(size.height() * photoShape)) - 2 * kEdge;
             area = QRect((size.width() - width) / 2, 0, width, size.height());
         } else if (shape < photoShape / 1.01) {
-            const int height = static_cast<int>(std::lround(size.width() / photoShape));
+            const int height = static_cast<int>(std::lround(size.width() / photoShape)) - 2 * kEdge;
             area = QRect(0, (size.height() - height) / 2, size.width(), height);
         }
         // Bars wider than a 4:3 frame around a 16:9 photo: not a thumbnail of
-        // this photo, or of an earlier crop of it.
-        if (int64_t(area.width()) * area.height() * 10 < int64_t(size.width()) * size.height() * 7)
+        // this photo (perhaps of the photo before a crop).
+        if (area.isEmpty()
+            || int64_t(area.width()) * area.height() * 10 < int64_t(size.width()) * size.height() * 7)
             return {};
-        if (area.width() < wanted.width() || area.height() < wanted.height())
+        if (area.width() < atLeast.width() || area.height() < atLeast.height())
             return {};
         const QImage whole = thumbnail.decode(size);
         return area == whole.rect() ? whole : whole.copy(area);
@@ -230,9 +234,23 @@ QImage drawJpeg(const std::string& path, int edge)
               .uprightOrientation();
     const QSize wanted = uprightSize(fitInto(uprightSize(stored, orientation), edge), orientation);
     QImage picture = exifThumbnail(exif, stored, wanted);
-    if (picture.isNull())
-        picture = jpeg.decode(wanted);
-    return shrinkToFit(uprightImage(picture, orientation), edge);
+    if (picture.isNull()) {
+        try {
+            picture = jpeg.decode(wanted);
+        } catch (...) {
+            // The photo's data is damaged: its thumbnail, however small, is
+            // still better than none.
+            picture = exifThumbnail(exif, stored, QSize());
+            if (picture.isNull())
+                throw;
+        }
+    }
+    // The photo's proportions decide the size, whichever source drew it.
+    picture = uprightImage(picture, orientation);
+    const QSize size = uprightSize(wanted, orientation);
+    return picture.size() == size || picture.width() < size.width() || picture.height() < size.height()
+        ? picture
+        : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // PNG, GIF, WebP and TIFF through Qt's readers (the first frame or page),

@@ -303,6 +303,7 @@ Thumbnail make(const std::string& path, int edgePixels, const std::string& cache
     const QImage picture = info.st_size <= kMaxPictureBytes
         ? thumbnails::drawPicture(kind, path, file.get(), static_cast<uint64_t>(info.st_size), size.edge)
         : QImage();
+    const QImage drawable = forDrawing(picture);
     if (cached) {
         Keys keys = {{"Thumb::URI", QByteArray::fromStdString(uri)},
                      {"Thumb::MTime", QByteArray::number(static_cast<qlonglong>(info.st_mtime))},
@@ -310,15 +311,15 @@ Thumbnail make(const std::string& path, int edgePixels, const std::string& cache
         if (!kind.mimeType.empty())
             keys.emplace_back("Thumb::Mimetype", QByteArray::fromStdString(kind.mimeType));
         keys.emplace_back("Software", QByteArray("Tarnvell " TARNVELL_VERSION));
-        if (!picture.isNull()) {
-            writeEntry(cacheFolder + "/" + size.folder, name, picture, keys);
+        if (!drawable.isNull()) {
+            writeEntry(cacheFolder + "/" + size.folder, name, drawable, keys);
         } else {
             QImage empty(1, 1, QImage::Format_ARGB32);
             empty.fill(Qt::transparent);
             writeEntry(failFolder, name, empty, keys);
         }
     }
-    thumbnail.image = forDrawing(thumbnails::shrinkToFit(picture, edgePixels));
+    thumbnail.image = thumbnails::shrinkToFit(drawable, edgePixels);
     return thumbnail;
 }
 
