@@ -14,11 +14,13 @@
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <sys/stat.h>
 #include <tuple>
 #include <sys/time.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -294,6 +296,32 @@ TEST_F(ThumbnailCacheTest, AFileThatCannotBeDrawnIsRecordedAndNotTriedAgainUntil
     const Thumbnail drawn = makeThumbnail(path, 128, cache);
     EXPECT_FALSE(drawn.fromCache);
     EXPECT_EQ(drawn.image.size(), QSize(40, 30));
+}
+
+TEST_F(ThumbnailCacheTest, TwoThreadsMakingTheSameThumbnailsLeaveOneValidEntryEach)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i)
+        paths.push_back(photo("p" + std::to_string(i) + ".jpg", twoColourPicture(300 + i, 200)));
+    // Both threads take every photo, in opposite orders, so they meet halfway.
+    std::atomic<int> drawn{0};
+    const auto work = [&](bool reversed) {
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (!makeThumbnail(paths[reversed ? paths.size() - 1 - i : i], 128, cache).image.isNull())
+                ++drawn;
+    };
+    std::thread other(work, true);
+    work(false);
+    other.join();
+    EXPECT_EQ(drawn, 24);
+    std::set<std::string> expected;
+    for (const std::string& path : paths) {
+        expected.insert(managerName(path));
+        const QImage entry(QString::fromStdString(cache + "/normal/" + managerName(path)));
+        EXPECT_EQ(entry.text("Thumb::URI").toStdString(), managerUri(path));
+        EXPECT_TRUE(makeThumbnail(path, 128, cache).fromCache);
+    }
+    EXPECT_EQ(namesIn(cache + "/normal"), expected);
 }
 
 TEST_F(ThumbnailCacheTest, FilesInsideTheCacheAreDrawnButNeverCached)
