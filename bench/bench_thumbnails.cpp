@@ -3,9 +3,11 @@
 // photo's EXIF thumbnail, or libjpeg's 1/8 scaled decode, nothing else), then
 // makeThumbnail with an empty and with a warm thumbnail cache, for a tile of
 // 128 pixels (served by the EXIF thumbnails and the cache's "normal" size) and
-// of 256 (1/8 decodes, "large"). The thumbnail window itself is not part of
-// it: its own benchmark runs the same set through the window and compares
-// with the bare loop of this one.
+// of 256 (1/8 decodes, "large"). Each loop gives its wall-clock time and the
+// process's CPU time (on a busy machine the second shows the work alone).
+// The thumbnail window itself is not part of it: its own benchmark runs the
+// same photos (tarnvell::test::makePhotoSet) through the window and compares
+// with tarnvell::bench::bareDecodeLoop.
 //
 //   bench_thumbnails [count] [folder]   (defaults: 1000, a temporary folder;
 //                                        a folder given is filled once and
