@@ -92,12 +92,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TARNVELL_HOMEPAGE})
 # Shared libraries from dpkg-shlibdeps; the rest the program needs to work as
 # designed, none of which a library links: libheif (loaded by name when the
-# first HEIF photo is met), the platform plugins that open a window, Qt's SQLite driver behind the run journal (undo), Qt's Japanese texts
+# first HEIF photo is met), the platform plugins that open a window, Qt's image
+# plugins that read WebP and TIFF thumbnails, Qt's SQLite driver behind the run journal (undo), Qt's Japanese texts
 # for its own dialogs, the Japanese font the windows are drawn in and the URW
 # faces the window's font table maps its two Latin faces to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libheif1, qt6-qpa-plugins, libqt6sql6-sqlite, qt6-translations-l10n, fonts-ipafont-gothic, fonts-urw-base35")
+  "libheif1, qt6-qpa-plugins, qt6-image-formats-plugins, libqt6sql6-sqlite, qt6-translations-l10n, fonts-ipafont-gothic, fonts-urw-base35")
 # On a Wayland session the program opens its windows there, sharp on scaled
 # screens, instead of warning and falling back to XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

@@ -14,6 +14,7 @@ PACKAGES="
   build-essential cmake pkg-config ninja-build mold
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6sql6-sqlite
   libjpeg62-turbo-dev libwmf-dev libexif-dev libheif-dev libpng-dev libexpat1-dev
+  libraw-dev zlib1g-dev qt6-image-formats-plugins
   libfontconfig-dev
   fonts-ipafont-gothic fonts-urw-base35
   fonts-liberation2 fonts-ipafont-mincho fonts-droid-fallback fonts-dejavu-core

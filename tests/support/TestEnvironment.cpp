@@ -36,6 +36,7 @@ void removeTree(const std::string& root)
 void prepareProcessEnvironment()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_LOGGING_RULES", "qt.qpa.*=false", 0);
     setenv("TZ", "Asia/Tokyo", 1);
     tzset();
     const std::string runtime = "/tmp/tarnvell-test-runtime-" + std::to_string(getuid());

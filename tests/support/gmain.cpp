@@ -23,3 +23,12 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// x265, the HEVC encoder the thumbnail tests make HEIC files with, keeps a few
+// blocks to the end of the process; the program itself never encodes. Read by
+// LeakSanitizer in the sanitizer build, unused otherwise.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}

@@ -4,8 +4,10 @@
 #include "platform/pictures/PictureError.h"
 
 #include <csetjmp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +27,8 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    QByteArray* exif = nullptr; // where the EXIF segment's contents go
+    bool exifSeen = false;
 };
 
 [[noreturn]] void errorExit(j_common_ptr info)
@@ -52,6 +56,7 @@ constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
 
 struct JpegPicture::Decoder {
     std::FILE* file = nullptr;
+    QByteArray bytes; // the source when the picture is in memory
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     bool created = false;
@@ -71,9 +76,51 @@ namespace {
 // The guarded steps below hold no C++ objects with destructors, so a longjmp
 // out of libjpeg leaves nothing behind.
 
-bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, std::FILE* file, bool& created)
+// Keeps the contents of the first APP1 segment that is an EXIF block and skips
+// every other one, so a file of many large segments costs no memory. The
+// sources never suspend; running out of data jumps out through errorExit.
+boolean readApp1(j_decompress_ptr info)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    jpeg_source_mgr* source = info->src;
+    size_t length = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (source->bytes_in_buffer == 0 && !source->fill_input_buffer(info))
+            return FALSE;
+        length = (length << 8) | *source->next_input_byte++;
+        --source->bytes_in_buffer;
+    }
+    size_t remaining = length >= 2 ? length - 2 : 0;
+    const bool keep = !errors->exifSeen && errors->exif != nullptr;
+    while (remaining > 0) {
+        if (source->bytes_in_buffer == 0 && !source->fill_input_buffer(info))
+            return FALSE;
+        const size_t chunk = std::min(remaining, source->bytes_in_buffer);
+        if (keep)
+            errors->exif->append(reinterpret_cast<const char*>(source->next_input_byte),
+                                 static_cast<qsizetype>(chunk));
+        source->next_input_byte += chunk;
+        source->bytes_in_buffer -= chunk;
+        remaining -= chunk;
+    }
+    if (keep) {
+        static const char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+        if (errors->exif->size() > 6 && std::memcmp(errors->exif->constData(), kExifHeader, 6) == 0) {
+            errors->exif->remove(0, 6);
+            errors->exifSeen = true;
+        } else {
+            errors->exif->clear();
+        }
+    }
+    return TRUE;
+}
+
+// Reads the header from the file, or from the bytes when there is no file.
+bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, std::FILE* file,
+                const QByteArray& bytes, QByteArray& exif, bool& created)
 {
     info.err = jpeg_std_error(&errors.base);
+    errors.exif = &exif;
     errors.base.error_exit = errorExit;
     errors.base.emit_message = emitMessage;
     errors.base.output_message = outputNothing;
@@ -82,7 +129,12 @@ bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, std::FILE* f
     jpeg_create_decompress(&info);
     created = true;
     info.mem->max_memory_to_use = kMaxDecoderMemory;
-    jpeg_stdio_src(&info, file);
+    if (file)
+        jpeg_stdio_src(&info, file);
+    else
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+    jpeg_set_marker_processor(&info, JPEG_APP0 + 1, readApp1);
     return jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -224,8 +276,21 @@ JpegPicture::JpegPicture(const std::string& path) : m_decoder(std::make_unique<D
         close(fd);
         throw PictureError(pictureOpenErrorText(path));
     }
-    if (!readHeader(m_decoder->info, m_decoder->errors, m_decoder->file, m_decoder->created))
+    if (!readHeader(m_decoder->info, m_decoder->errors, m_decoder->file, m_decoder->bytes, m_exif,
+                    m_decoder->created))
         throw PictureError(pictureDamagedErrorText(path, "JPEG 画像"));
+    m_size = QSize(static_cast<int>(m_decoder->info.image_width),
+                   static_cast<int>(m_decoder->info.image_height));
+}
+
+JpegPicture::JpegPicture(QByteArray bytes, const std::string& name)
+    : m_decoder(std::make_unique<Decoder>()), m_path(name)
+{
+    m_decoder->bytes = std::move(bytes);
+    if (m_decoder->bytes.isEmpty()
+        || !readHeader(m_decoder->info, m_decoder->errors, nullptr, m_decoder->bytes, m_exif,
+                       m_decoder->created))
+        throw PictureError(pictureDamagedErrorText(name, "JPEG 画像"));
     m_size = QSize(static_cast<int>(m_decoder->info.image_width),
                    static_cast<int>(m_decoder->info.image_height));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 
@@ -18,11 +19,18 @@ class JpegPicture {
 public:
     // Throws PictureError when the file cannot be opened or has no valid header.
     explicit JpegPicture(const std::string& path);
+    // The same over a JPEG held in memory (a photo's EXIF thumbnail, a raw
+    // file's preview); the name is for messages only.
+    JpegPicture(QByteArray bytes, const std::string& name);
     ~JpegPicture();
     JpegPicture(const JpegPicture&) = delete;
     JpegPicture& operator=(const JpegPicture&) = delete;
 
     QSize size() const { return m_size; }
+
+    // The TIFF structure of the picture's EXIF segment (the APP1 segment that
+    // starts with "Exif\0\0", after those six bytes); empty when there is none.
+    const QByteArray& exifBlock() const { return m_exif; }
 
     // The picture at the wanted size (for a wanted size that has a 0 side or
     // exceeds the picture, at the decoded size, for the viewer to stretch).
@@ -37,6 +45,7 @@ private:
     std::unique_ptr<Decoder> m_decoder;
     std::string m_path;
     QSize m_size;
+    QByteArray m_exif;
     int m_denominator = 1;
 };
 
