@@ -28,6 +28,12 @@ function(tarnvell_precompile target)
     list(APPEND _headers ${TARNVELL_PCH_${_kind}})
   endforeach()
   target_precompile_headers(${target} PRIVATE ${_headers})
+  # GCC 12 reports out-of-bounds copies in std::string's inlined code that
+  # cannot happen (its bug 105329); from precompiled standard headers they are
+  # no longer kept quiet as a system header's.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+  endif()
 endfunction()
 
 # Tests and their support are compiled with light optimisation and line tables
@@ -36,9 +42,6 @@ endfunction()
 # type's flags, so the tests exercise the code as it ships.
 function(tarnvell_test_code target)
   if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
-    # GCC 12 sees out-of-bounds copies in std::string's inlined code at -O1
-    # that cannot happen (its bug 105329); the libraries keep the warnings.
-    target_compile_options(${target} PRIVATE -O1 -g1 -Wno-array-bounds -Wno-stringop-overflow
-                                             -Wno-restrict)
+    target_compile_options(${target} PRIVATE -O1 -g1)
   endif()
 endfunction()
