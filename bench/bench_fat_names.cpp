@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -47,9 +48,15 @@ void makeFiles(const std::string& folder, int count, size_t bytes)
     sync();
 }
 
-// The reservation without its mark: the way before the mark was given.
+// The reservation without its mark: the way before the mark was given, with
+// the same attempts first (a rename that refuses, a link) that a FAT volume
+// answers as unsupported.
 bool renameOntoUnmarkedReservation(const std::string& source, const std::string& target)
 {
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (link(source.c_str(), target.c_str()) == 0)
+        return unlink(source.c_str()) == 0;
     const int held = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (held < 0)
         return false;
@@ -65,6 +72,10 @@ bool renameOntoUnmarkedReservation(const std::string& source, const std::string&
 // checked to reach it still, and the source removed.
 bool writeIntoReservation(const std::string& source, const std::string& target)
 {
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (link(source.c_str(), target.c_str()) == 0)
+        return unlink(source.c_str()) == 0;
     const int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     const int to = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool ok = from >= 0 && to >= 0;
