@@ -5,10 +5,12 @@
 # Idempotent and non-interactive; run as root or with sudo available.
 set -eu
 
-# libfuse3-dev builds the tests' fault-injecting file system. Run as root (as the
-# tests are) it mounts and unmounts without fusermount3, so the fuse3 package,
-# which would take the place of the fuse package fusefat and exfat-fuse use, is
-# not installed.
+# libfuse3-dev builds the tests' fault-injecting file system. openssh-server
+# and sshfs give the tests a network volume over the loopback (the tests start
+# their own sshd on a private port with a private key; the system's sshd is
+# neither configured nor started). sshfs brings fuse3, which takes the place of
+# the fuse package: fusefat and exfat-fuse still mount as root (as the tests
+# run) by themselves, and fuse3 keeps a fusermount for unmounting.
 
 PACKAGES="
   build-essential cmake pkg-config ninja-build mold
@@ -25,6 +27,7 @@ PACKAGES="
   desktop-file-utils appstream
   fusefat exfat-fuse dosfstools exfatprogs util-linux
   libfuse3-dev
+  openssh-server sshfs
 "
 if [ "${1:-}" = "--packaging" ]; then
   PACKAGES="$PACKAGES dpkg-dev fakeroot file lintian"

@@ -615,13 +615,15 @@ void BatchRun::StampFile(const std::string& path)
 {
     int32_t packed = 0;
     bool noShootingTime = false;
+    QDateTime shot;
     if (m_state.StampMode == StampShootingTime) {
-        // The file's own shooting time, in the same two-second steps and years
-        // as a typed one; a file without one fails as a date out of range does.
+        // The file's own shooting time to the second (where the volume keeps
+        // seconds), in the years a typed one may have; a file without one
+        // fails as a date out of range does.
         const platform::PhotoMetadata metadata = platform::ReadPhotoMetadata(path);
         noShootingTime = !metadata.shot;
         if (metadata.shot)
-            packed = platform::DateTimeToFileDate(metadata.shot->local());
+            shot = metadata.shot->local();
     } else {
         std::string dateText;
         std::string timeText;
@@ -637,8 +639,9 @@ void BatchRun::StampFile(const std::string& path)
         packed = platform::DateTimeToFileDate(value);
     }
     const int handle = platform::FileOpen(path, 2);
-    const int result =
-        noShootingTime && handle >= 0 ? ENODATA : platform::FileSetDate(handle, packed);
+    const int result = noShootingTime && handle >= 0 ? ENODATA
+        : shot.isValid()                             ? platform::FileSetDateTime(handle, shot)
+                                                     : platform::FileSetDate(handle, packed);
     if (result != 0) {
         if (m_observer != nullptr) {
             m_observer->stampFailed(path, result);

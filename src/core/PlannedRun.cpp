@@ -42,8 +42,11 @@ PlannedRun planRun(const JobState& state, const WorkingList& list, const RunPlan
         struct stat info {};
         if (stat(targetFolder.empty() ? "." : targetFolder.c_str(), &info) == 0)
             targetDevice = info.st_dev;
-        if (!platform::renamesKeepInodes(targetFolder.empty() ? "." : targetFolder))
-            folderMarks |= PlannedStep::RenumbersInodes | PlannedStep::MayLeavePlaceholder;
+        const platform::VolumeTraits volume = platform::volumeTraits(targetFolder);
+        if (!volume.renameKeepsIdentity())
+            folderMarks |= PlannedStep::RenumbersInodes;
+        if (!volume.refusesExistingTarget)
+            folderMarks |= PlannedStep::MayLeavePlaceholder;
     }
 
     const platform::OpenFolder sources(state.SourceFolder);

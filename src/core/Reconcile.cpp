@@ -117,34 +117,70 @@ private:
         m_report.unclear.push_back({step.source, step.target, reason});
     }
 
-    // An empty file under the target name of a step not done, where the file
-    // system needs one to reserve the name and the name was free when planned.
+    // The empty file the run reserved the target name of a step not done
+    // with, where the file system needs one and the name was free when
+    // planned: it bears the reservation's mark, or (killed between the
+    // reservation's making and its mark) it was made since the run began at
+    // the step the run was at, no later step touched. Another program's empty
+    // file under the name stays.
     void removePlaceholder(const PlannedStep& step, const platform::FileIdentity& atTarget)
     {
         if ((step.marks & PlannedStep::MayLeavePlaceholder) == 0
             || (step.marks & PlannedStep::TargetTaken) != 0 || !atTarget.exists
             || atTarget.size != 0)
             return;
-        if (unlink(step.target.c_str()) == 0)
+        const bool unmarkedReservation = !platform::bearsReservationMark(atTarget)
+            && atTarget.mtimeNs / 2000000000 >= m_run.startedMs / 2000 && noLaterStepTouched(step);
+        if (platform::removeReservedName(step.target)
+            || (unmarkedReservation && platform::removeIfStill(step.target, atTarget)))
             ++m_report.leftoversRemoved;
     }
 
+    // Every step after this one still as planned: its source where it was,
+    // its target name free.
+    bool noLaterStepTouched(const PlannedStep& step) const
+    {
+        for (const PlannedStep& later : m_run.plan)
+            if (later.entry > step.entry
+                && (!platform::identifyFile(later.source).sameFile(later.sourceIdentity)
+                    || (!later.target.empty() && (later.marks & PlannedStep::TargetTaken) == 0
+                        && platform::identifyFile(later.target).exists)))
+                return false;
+        return true;
+    }
+
+    // The file found after a kill is the step's source renamed, by the
+    // identity rule for a renamed file on the target's volume; on a stamping
+    // run the time may be the stamp's and tells nothing.
+    bool isRenamedSource(const PlannedStep& step, const platform::FileIdentity& found) const
+    {
+        platform::VolumeTraits volume = platform::volumeTraits(folderOf(step.target));
+        if (m_stamping)
+            volume.renameKeepsTime = false;
+        return platform::stillTheSame(step.sourceIdentity, found, volume,
+                                      platform::SinceTaken::Renamed);
+    }
+
     // Whether the file at the target is the source's file moved or renamed:
-    // the very inode, or where names carry the inode number, its length and
-    // (unless stamped) its time, with the source's name gone.
+    // within a volume by the identity rule for a renamed file; across file
+    // systems a copy of it (its length and time, or where a stamp changed the
+    // time, its length and a birth during the run).
     bool isSourceMoved(const PlannedStep& step, const platform::FileIdentity& atTarget) const
     {
         const platform::FileIdentity& planned = step.sourceIdentity;
         if (!atTarget.exists)
             return false;
-        const bool byContents = (step.marks
-                                 & (PlannedStep::RenumbersInodes | PlannedStep::AcrossFileSystems))
-            != 0;
-        if (!byContents)
-            return atTarget.sameFile(planned) && atTarget.size == planned.size;
-        return atTarget.size == planned.size
-            && (m_stamping || atTarget.mtimeNs / 1000000000 == planned.mtimeNs / 1000000000
-                || (step.marks & PlannedStep::RenumbersInodes) != 0);
+        if ((step.marks & PlannedStep::AcrossFileSystems) == 0)
+            return isRenamedSource(step, atTarget);
+        if (!m_stamping)
+            return platform::isCopyOf(planned, atTarget,
+                                      platform::volumeTraits(folderOf(step.target)), step.target,
+                                      {});
+        // File systems stamp a birth with a coarse clock, a tick behind the
+        // run's own.
+        constexpr int64_t tickAllowanceMs = 1000;
+        return atTarget.size == planned.size && atTarget.birthNs != 0
+            && atTarget.birthNs >= (m_run.startedMs - tickAllowanceMs) * 1000000;
     }
 
     void settleStep(const PlannedStep& step)
@@ -417,11 +453,7 @@ private:
     // Whether a file is the step's source, wherever it is now.
     bool isPlannedFile(const PlannedStep& step, const platform::FileIdentity& found) const
     {
-        if (!found.exists)
-            return false;
-        if ((step.marks & PlannedStep::RenumbersInodes) == 0)
-            return found.sameFile(step.sourceIdentity) && found.size == step.sourceIdentity.size;
-        return found.size == step.sourceIdentity.size;
+        return found.exists && isRenamedSource(step, found);
     }
 
     // Every temporary named after this run in the folders its copies went to.

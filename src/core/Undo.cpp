@@ -4,6 +4,7 @@
 #include "core/PlannedRun.h"
 #include "platform/CopyProgress.h"
 #include "platform/FailureReason.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileOps.h"
 
 #include <QDateTime>
@@ -32,32 +33,36 @@ private:
     RunProgress* m_progress;
 };
 
-// Whether the time of a file in the folder tells whether it changed: not on
-// file systems that give a renamed file the time of its renaming (fusefat),
-// where its length alone does. Asked once per folder.
-bool timesTellChanges(const std::string& path)
+// The traits of the volume a file is on; asked once per folder in a row.
+const platform::VolumeTraits& volumeOf(const std::string& path)
 {
     static std::string lastFolder;
-    static bool lastAnswer = true;
+    static platform::VolumeTraits lastTraits;
+    static bool known = false;
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    if (folder != lastFolder) {
+    if (!known || folder != lastFolder) {
         lastFolder = folder;
-        lastAnswer = platform::renamesKeepInodes(folder.empty() ? "." : folder);
+        lastTraits = platform::volumeTraits(folder);
+        known = true;
     }
-    return lastAnswer;
+    return lastTraits;
 }
 
 // Why the file a step left behind can no longer be taken back; empty when it can.
-std::string checkLeftAsRecorded(const JournalOp& op, const std::string& path, bool exact)
+std::string checkLeftAsRecorded(const JournalOp& op, const std::string& path, bool exact,
+                                platform::SinceTaken since = platform::SinceTaken::Untouched)
 {
-    const platform::FileIdentity now = platform::identifyFile(path);
-    if (!now.exists)
+    switch (platform::matchIdentity(op.identity, platform::identifyFile(path), volumeOf(path),
+                                    since)) {
+    case platform::IdentityMatch::Gone:
         return kGone;
-    if (!now.sameFile(op.identity))
+    case platform::IdentityMatch::Other:
         return kReplaced;
-    if (exact && !now.unchangedSince(op.identity)
-        && (op.kind == JournalOp::Stamp || now.size != op.identity.size || timesTellChanges(path)))
-        return kChanged;
+    case platform::IdentityMatch::Changed:
+        return exact ? kChanged : std::string();
+    case platform::IdentityMatch::Same:
+        break;
+    }
     return {};
 }
 
@@ -157,6 +162,10 @@ RunReport undoRun(RunJournal& journal, const JournalRun& lastRun, RunProgress* p
     ProgressBridge bridge(progress);
 
     int32_t index = 0;
+    // The steps come newest first: an entry's file renamed again after a
+    // step (renumbering through a temporary name) no longer has what a
+    // rename changes on its volume.
+    std::unordered_set<int32_t> renamedAgain;
     for (const JournalOp& op : run->ops) {
         if (progress != nullptr && progress->stopRequested()) {
             report.stopped = true;
@@ -210,7 +219,12 @@ RunReport undoRun(RunJournal& journal, const JournalRun& lastRun, RunProgress* p
         case JournalOp::Move:
             // Where the run kept the file's identity, only that very file goes back.
             if (op.identity.exists)
-                reason = checkLeftAsRecorded(op, op.target, true);
+                reason = checkLeftAsRecorded(op, op.target, true,
+                                             op.entry >= 0 && renamedAgain.count(op.entry) != 0
+                                                 ? platform::SinceTaken::Renamed
+                                                 : platform::SinceTaken::Untouched);
+            if (op.entry >= 0)
+                renamedAgain.insert(op.entry);
             if (reason.empty()) {
                 errno = 0;
                 // A move back across file systems writes its copy under a

@@ -76,6 +76,32 @@ int32_t FileAgeOf(const FileStatus& status)
                                      local.tm_min, local.tm_sec));
 }
 
+namespace {
+
+// Sets only the last-write time (the access time is left alone) and reads it
+// back from the volume itself, past any cached answer: a volume that answers
+// success but keeps another time (fusefat ignores the last-write time set
+// alone) fails with ENOTSUP. Where the volume keeps two-second steps (FAT) an
+// odd second becomes the even one before it.
+int setAndReadBack(int handle, time_t seconds)
+{
+    for (const time_t wanted : {seconds, seconds - 1}) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {wanted, 0}};
+        if (futimens(handle, times) != 0)
+            return errno;
+        struct statx kept {};
+        if (statx(handle, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_MTIME, &kept) != 0)
+            return errno;
+        if (kept.stx_mtime.tv_sec == wanted && kept.stx_mtime.tv_nsec == 0)
+            return 0;
+        if (seconds % 2 == 0)
+            break;
+    }
+    return ENOTSUP;
+}
+
+} // namespace
+
 int FileSetDate(int handle, int32_t packed)
 {
     if (handle < 0)
@@ -94,11 +120,29 @@ int FileSetDate(int handle, int32_t packed)
     const time_t seconds = mktime(&local);
     if (seconds == static_cast<time_t>(-1))
         return EINVAL;
-    // Only the last-write time changes; the access time is left alone.
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-    if (futimens(handle, times) != 0)
-        return errno;
-    return 0;
+    return setAndReadBack(handle, seconds);
+}
+
+int FileSetDateTime(int handle, const QDateTime& local)
+{
+    if (handle < 0)
+        return EBADF;
+    const QDate date = local.date();
+    if (!local.isValid() || date.year() < 1980 || date.year() > 2099)
+        return EINVAL;
+    return setAndReadBack(handle, static_cast<time_t>(local.toSecsSinceEpoch()));
+}
+
+FileOutcome setLastWriteTime(int handle, int32_t packed)
+{
+    const int error = FileSetDate(handle, packed);
+    return error == 0 ? FileOutcome::done() : FileOutcome::failed(error);
+}
+
+FileOutcome setLastWriteTime(int handle, const QDateTime& local)
+{
+    const int error = FileSetDateTime(handle, local);
+    return error == 0 ? FileOutcome::done() : FileOutcome::failed(error);
 }
 
 int FileOpen(const std::string& path, int mode)

@@ -63,6 +63,8 @@ std::string stampFailureReasonText(int error)
         return "ファイルを書き込み用に開けませんでした";
     case ENODATA:
         return "撮影日時が記録されていません";
+    case ENOTSUP:
+        return "このドライブは新しい日時を保持しませんでした";
     default:
         return failureReasonText(error);
     }

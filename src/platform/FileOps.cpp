@@ -3,6 +3,7 @@
 #include "platform/CopyProgress.h"
 
 #include "platform/AnsiWidth.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -68,16 +69,11 @@ bool unsupported(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-std::string folderOf(const std::string& path)
+// The folder of a path as a name to open: "." for a bare name.
+std::string folderToOpen(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-std::string leafOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string folder = folderOf(path);
+    return folder.empty() ? std::string(".") : folder;
 }
 
 bool sameInode(const struct stat& a, const struct stat& b)
@@ -134,12 +130,12 @@ int openRegular(const std::string& path, int flags, struct stat* info)
 // number, so comparing inodes cannot tell.
 bool isCaseOnlySpellingOfSource(const std::string& source, const std::string& target)
 {
-    const std::string sourceLeaf = leafOf(source);
-    const std::string targetLeaf = leafOf(target);
-    if (folderOf(source) != folderOf(target) || sourceLeaf == targetLeaf
+    const std::string sourceLeaf = fileNameOf(source);
+    const std::string targetLeaf = fileNameOf(target);
+    if (folderToOpen(source) != folderToOpen(target) || sourceLeaf == targetLeaf
         || asciiLower(sourceLeaf) != asciiLower(targetLeaf))
         return false;
-    DIR* dir = opendir(folderOf(source).c_str());
+    DIR* dir = opendir(folderToOpen(source).c_str());
     if (!dir)
         return false;
     bool sourceListed = false;
@@ -180,6 +176,21 @@ RenameOutcome outcomeOf(int error)
     return RenameOutcome::Failed;
 }
 
+// The last-write time a reserved name's empty file is given: 1980-01-02
+// 00:00:00 UTC, an even second FAT keeps, a day after the first date it
+// holds, and a time no camera or editor gives a file it saves now.
+constexpr time_t kReservedTime = 315619200;
+
+// Whether a file's status is that of a name's reservation as a rename or copy
+// leaves it: an empty regular file with the reservation's mark, in any time
+// zone a FAT volume may have stored it through.
+bool isReservation(const struct stat& info)
+{
+    constexpr time_t day = 24 * 60 * 60;
+    return S_ISREG(info.st_mode) && info.st_size == 0 && info.st_mtim.tv_sec > kReservedTime - day
+        && info.st_mtim.tv_sec < kReservedTime + day;
+}
+
 // Where the file system can neither refuse an existing target in a rename nor
 // make a second link (FAT, exFAT): the target name is first reserved by an
 // exclusive create, which such a file system does refuse atomically, and the
@@ -191,22 +202,30 @@ RenameOutcome renameOntoPlaceholder(const std::string& source, const std::string
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!placeholder.valid())
         return outcomeOf(errno);
+    // The reservation's mark (both times: a FAT volume through FUSE ignores
+    // the last-write time set alone), so what a kill leaves is told from
+    // another program's empty file.
+    const struct timespec marked[2] = {{kReservedTime, 0}, {kReservedTime, 0}};
+    ignoreResult(futimens(placeholder.get(), marked));
     struct stat mine {};
     if (fstat(placeholder.get(), &mine) != 0)
         return RenameOutcome::Failed;
-    // Still the empty file created above, under the target name.
+    // Still the empty file created above, under the target name, and still
+    // linked there: looked at last of all before the rename.
     auto stillMine = [&] {
         struct stat now {};
         struct stat held {};
-        return lstat(target.c_str(), &now) == 0 && fstat(placeholder.get(), &held) == 0
-               && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino && now.st_size == 0
-               && held.st_size == 0;
+        return fstat(placeholder.get(), &held) == 0 && held.st_size == 0 && held.st_nlink > 0
+               && lstat(target.c_str(), &now) == 0 && now.st_dev == mine.st_dev
+               && now.st_ino == mine.st_ino && now.st_size == 0;
     };
 
     reach(FileStep::BeforeFinalName);
 
-    if (!stillMine())
+    if (!stillMine()) {
+        errno = EEXIST;
         return RenameOutcome::TargetExists; // another program's file now: leave it
+    }
     if (rename(source.c_str(), target.c_str()) == 0)
         return RenameOutcome::Done;
     const int error = errno;
@@ -586,7 +605,7 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
         errno = EEXIST;
         return false;
     }
-    const std::string folder = folderOf(target);
+    const std::string folder = folderToOpen(target);
     PendingFile pending(folder);
     if (!pending.valid())
         return false;
@@ -643,7 +662,7 @@ bool copyIntoPlace(const std::string& source, const std::string& target, CopyKin
 // move before anything is copied.
 bool sourceRemovable(const std::string& source)
 {
-    return faccessat(AT_FDCWD, folderOf(source).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return faccessat(AT_FDCWD, folderToOpen(source).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // Whether one flush of the whole file system holding the folder reaches the
@@ -701,7 +720,10 @@ MoveStart startMove(const std::string& source, const std::string& target)
     case RenameOutcome::Done:
         return MoveStart::Done;
     case RenameOutcome::TargetExists:
-        return finishSameFile(source, target) ? MoveStart::Done : MoveStart::Failed;
+        if (finishSameFile(source, target))
+            return MoveStart::Done;
+        errno = EEXIST;
+        return MoveStart::Failed;
     case RenameOutcome::Failed:
         return MoveStart::Failed;
     case RenameOutcome::CrossDevice:
@@ -762,7 +784,10 @@ bool renamed(RenameOutcome outcome, const std::string& source, const std::string
     case RenameOutcome::Done:
         return true;
     case RenameOutcome::TargetExists:
-        return finishSameFile(source, target);
+        if (finishSameFile(source, target))
+            return true;
+        errno = EEXIST; // whatever the looks at the two names left
+        return false;
     case RenameOutcome::CrossDevice:
     case RenameOutcome::Failed:
         return false;
@@ -833,6 +858,16 @@ MoveBatch::~MoveBatch()
 MoveBatch::Outcome MoveBatch::move(const std::string& source, const std::string& target,
                                    CopyProgress* progress)
 {
+    errno = 0;
+    const Outcome outcome = moveOrWait(source, target, progress);
+    if (outcome == Outcome::Failed)
+        m_lastFailure = FileOutcome::failed(errno);
+    return outcome;
+}
+
+MoveBatch::Outcome MoveBatch::moveOrWait(const std::string& source, const std::string& target,
+                                         CopyProgress* progress)
+{
     switch (startMove(source, target)) {
     case MoveStart::Done:
         return Outcome::Moved;
@@ -841,7 +876,7 @@ MoveBatch::Outcome MoveBatch::move(const std::string& source, const std::string&
     case MoveStart::AcrossFileSystems:
         break;
     }
-    if (!flushedWithFileSystem(folderOf(target)))
+    if (!flushedWithFileSystem(folderToOpen(target)))
         return moveAcrossNow(source, target, progress) ? Outcome::Moved : Outcome::Failed;
 
     struct stat copied {};
@@ -886,7 +921,7 @@ std::vector<MoveBatch::Settled> MoveBatch::settle()
     std::vector<Settled> settled;
     settled.reserve(waiting.size());
     for (const Waiting& entry : waiting) {
-        int error = flushOf(folderOf(entry.target));
+        int error = flushOf(folderToOpen(entry.target));
         // A copy not known to be on the disk is taken back where it may be.
         if (error != 0)
             takeBackCopy(entry.source, entry.target, entry.copied, entry.placed);
@@ -900,8 +935,12 @@ std::vector<MoveBatch::Settled> MoveBatch::settle()
 bool DeleteFile(const std::string& path)
 {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    if (lstat(path.c_str(), &info) != 0)
         return false;
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
     if (unlink(path.c_str()) == 0)
         return true;
     // An error answered after the name went is a delete done.
@@ -910,6 +949,31 @@ bool DeleteFile(const std::string& path)
         return true;
     errno = error;
     return false;
+}
+
+bool bearsReservationMark(const FileIdentity& identity)
+{
+    struct stat info {};
+    info.st_mode = identity.exists ? S_IFREG : 0;
+    info.st_size = identity.size;
+    info.st_mtim.tv_sec = static_cast<time_t>(identity.mtimeNs / 1000000000);
+    return isReservation(info);
+}
+
+bool removeIfStill(const std::string& path, const FileIdentity& expected)
+{
+    if (!identifyFile(path).unchangedSince(expected))
+        return false;
+    if (unlink(path.c_str()) == 0)
+        return true;
+    // An error answered after the name went is a removal done.
+    return mayHaveHappened(errno) && nameGone(path);
+}
+
+bool removeReservedName(const std::string& target)
+{
+    const FileIdentity found = identifyFile(target);
+    return bearsReservationMark(found) && removeIfStill(target, found);
 }
 
 bool DirectoryExists(const std::string& path)
@@ -928,6 +992,75 @@ bool RemoveEmptyDir(const std::string& path)
     // rmdir itself refuses a folder that is not empty, so nothing put there in
     // the meantime is ever lost.
     return rmdir(path.c_str()) == 0;
+}
+
+namespace {
+
+// errno cleared first: a failure that sets none reads as an I/O error, never
+// as a stale reason of an earlier call.
+template <class Operation> FileOutcome outcomeOf(Operation operation)
+{
+    errno = 0;
+    return FileOutcome::of(operation());
+}
+
+} // namespace
+
+FileOutcome renameTo(const std::string& source, const std::string& target)
+{
+    return outcomeOf([&] { return RenameFile(source, target); });
+}
+
+FileOutcome renameWithin(const OpenFolder& folder, const std::string& from, const std::string& to)
+{
+    return outcomeOf([&] { return RenameInFolder(folder, from, to); });
+}
+
+FileOutcome copyTo(const std::string& source, const std::string& target, CopyProgress* progress)
+{
+    return outcomeOf([&] { return CopyFileNoReplace(source, target, progress); });
+}
+
+FileOutcome moveTo(const std::string& source, const std::string& target, CopyProgress* progress)
+{
+    return outcomeOf([&] { return MoveFile(source, target, progress); });
+}
+
+FileOutcome removeFile(const std::string& path)
+{
+    return outcomeOf([&] { return DeleteFile(path); });
+}
+
+FileOutcome makeFolder(const std::string& path)
+{
+    return outcomeOf([&] { return CreateDir(path); });
+}
+
+FileOutcome removeEmptyFolder(const std::string& path)
+{
+    return outcomeOf([&] { return RemoveEmptyDir(path); });
+}
+
+bool nameExists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool isSameFolder(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    struct stat first {};
+    struct stat second {};
+    return stat(a.empty() ? "." : a.c_str(), &first) == 0
+        && stat(b.empty() ? "." : b.c_str(), &second) == 0 && sameInode(first, second);
+}
+
+uint64_t deviceOf(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.empty() ? "." : path.c_str(), &info) == 0 ? info.st_dev : 0;
 }
 
 } // namespace tarnvell::platform

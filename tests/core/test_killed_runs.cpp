@@ -36,6 +36,9 @@ namespace {
 
 std::atomic<int> changesBeforeKill{0}; // 0: counting off
 std::atomic<int> changesSeen{0};
+// The kill a run gets once its plan is written (planning, which may measure
+// the volume with a scratch file of its own, is not counted).
+std::atomic<int> killAtChangeOfRun{0};
 
 void countChange()
 {
@@ -201,8 +204,10 @@ public:
     void started(bool undo, int32_t) override
     {
         // Counting starts once the plan is written: the kill hits the run.
-        if (!undo)
+        if (!undo) {
             changesSeen = 0;
+            changesBeforeKill = killAtChangeOfRun.load();
+        }
     }
     void entry(int32_t, const std::string&) override {}
     void bytes(int64_t, int64_t) override {}
@@ -336,7 +341,7 @@ TEST_P(KilledRun, EveryKillIsTakenBackToTheFoldersAsTheyWere)
             NoProgress progress;
             RunRecorder recorder(&journal, &progress);
             run.setObserver(&recorder);
-            changesBeforeKill = k;
+            killAtChangeOfRun = k;
             run.execute();
             changesBeforeKill = 0;
             return 0;
@@ -437,7 +442,7 @@ TEST_P(KilledBetweenHalves, TheNextStartPutsEveryFileBackUnderItsOwnName)
             NoProgress progress;
             RunRecorder recorder(&journal, &progress);
             run.setObserver(&recorder);
-            changesBeforeKill = c.temporaries;
+            killAtChangeOfRun = c.temporaries;
             run.execute();
             return 0;
         });

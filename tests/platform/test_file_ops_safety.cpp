@@ -130,9 +130,11 @@ TEST(FileOpsOnCards, AFileSavedAtTheTargetWhileItsNameIsGivenIsNeverReplaced)
 
                 const bool done =
                     copy ? CopyFileNoReplace(source, target) : RenameFile(source, target);
+                const int error = errno;
 
                 if (theirsSaved) {
                     EXPECT_FALSE(done);
+                    EXPECT_EQ(error, EEXIST) << "the step fails for the name that is taken";
                     EXPECT_EQ(readFile(target), "theirs");
                     EXPECT_EQ(readFile(source), "mine");
                 } else {

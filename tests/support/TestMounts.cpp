@@ -6,8 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -62,6 +65,87 @@ bool makeImage(const std::string& image, off_t bytes)
 
 } // namespace
 
+// The sshd serves exactly the one connection sshfs makes: the test listens
+// on a port of the loopback the kernel picks, and a child takes the
+// connection and hands it to "sshd -i" (sshd's inetd form), so nothing waits
+// for a server to come up and nothing outlives the mount.
+bool TestMount::mountSshfs(TestMount& mount, const std::string& base, std::string* whyNot)
+{
+    const std::string sshd = "/usr/sbin/sshd";
+    if (access(sshd.c_str(), X_OK) != 0 || !have("sshfs") || !have("ssh-keygen")) {
+        *whyNot = "openssh-server or sshfs is missing (scripts/setup.sh installs them)";
+        return false;
+    }
+    if (access("/dev/fuse", R_OK | W_OK) != 0) {
+        *whyNot = "/dev/fuse is missing: no FUSE file system can be mounted here";
+        return false;
+    }
+    const std::string served = base + "/served";
+    mkdir(served.c_str(), 0755);
+    // sshd's privilege separation wants its empty folder; the package's
+    // service would make it at boot.
+    mkdir("/run/sshd", 0755);
+    if (!run("ssh-keygen -q -t ed25519 -N '' -f '" + base + "/host_key'")
+        || !run("ssh-keygen -q -t ed25519 -N '' -f '" + base + "/user_key'")
+        || !run("cp '" + base + "/user_key.pub' '" + base + "/authorized_keys'")) {
+        *whyNot = "ssh-keygen failed";
+        return false;
+    }
+    const std::string config = base + "/sshd_config";
+    if (FILE* file = std::fopen(config.c_str(), "w")) {
+        std::fprintf(file,
+                     "HostKey %s/host_key\nAuthorizedKeysFile %s/authorized_keys\n"
+                     "PermitRootLogin prohibit-password\nPasswordAuthentication no\n"
+                     "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
+                     "PidFile none\nSubsystem sftp internal-sftp\n",
+                     base.c_str(), base.c_str());
+        std::fclose(file);
+    }
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || listen(listener, 1) != 0
+        || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0)
+            close(listener);
+        *whyNot = "no port on the loopback for sshd";
+        return false;
+    }
+    std::fflush(nullptr);
+    mount.m_server = fork();
+    if (mount.m_server == 0) {
+        const int connection = accept(listener, nullptr, nullptr);
+        if (connection < 0)
+            _exit(127);
+        dup2(connection, STDIN_FILENO);
+        dup2(connection, STDOUT_FILENO);
+        const std::string log = base + "/sshd.log";
+        execl(sshd.c_str(), sshd.c_str(), "-i", "-f", config.c_str(), "-E", log.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(listener);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    mount.m_mounted =
+        mount.m_server > 0
+        && run("sshfs -F /dev/null -p " + port + " -o IdentityFile='" + base
+               + "/user_key',IdentitiesOnly=yes,BatchMode=yes,StrictHostKeyChecking=no,"
+                 "UserKnownHostsFile=/dev/null 'root@127.0.0.1:"
+               + served + "' '" + mount.m_point + "'")
+        && isFuseMount(mount.m_point);
+    if (!mount.m_mounted && mount.m_server > 0) {
+        kill(mount.m_server, SIGKILL);
+        waitpid(mount.m_server, nullptr, 0);
+        mount.m_server = -1;
+    }
+    if (!mount.m_mounted)
+        *whyNot = "mounting the sshfs volume failed (see " + base + "/sshd.log)";
+    return mount.m_mounted;
+}
+
 const char* kindName(TestMount::Kind kind)
 {
     switch (kind) {
@@ -77,6 +161,8 @@ const char* kindName(TestMount::Kind kind)
         return "read-only";
     case TestMount::Kind::Faulty:
         return "fault-injecting FUSE";
+    case TestMount::Kind::Sshfs:
+        return "sshfs";
     }
     return "?";
 }
@@ -186,6 +272,10 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
         }
         break;
     }
+    case Kind::Sshfs:
+        if (!mountSshfs(*mount, base, whyNot))
+            return nullptr;
+        break;
     case Kind::Tmpfs:
     case Kind::RoomyTmpfs:
     case Kind::ReadOnly: {
@@ -199,7 +289,8 @@ std::unique_ptr<TestMount> TestMount::make(Kind kind, std::string* whyNot,
     }
     }
     if (!mount->m_mounted) {
-        *whyNot = std::string("mounting the ") + kindName(kind) + " file system failed";
+        if (whyNot->empty())
+            *whyNot = std::string("mounting the ") + kindName(kind) + " file system failed";
         return nullptr;
     }
     if (fill)

@@ -22,6 +22,9 @@ public:
         RoomyTmpfs, // a 64 MiB tmpfs, another file system with room for big files
         ReadOnly, // a tmpfs remounted read-only after fill() has run
         Faulty, // a pass-through FUSE volume that answers chosen calls wrongly
+        // A network volume: sshfs over the loopback to an sshd of the test's
+        // own (a private key and configuration, a port the kernel picks).
+        Sshfs,
     };
 
     // Mounts a file system of the kind; nullptr with the reason in whyNot when
@@ -46,6 +49,7 @@ public:
 private:
     TestMount() = default;
     void unmount();
+    static bool mountSshfs(TestMount& mount, const std::string& base, std::string* whyNot);
 
     QTemporaryDir m_dir;
     std::string m_point;

@@ -20,6 +20,9 @@
  * ACTION  fail   answer the error without doing anything
  *         late   do it, then answer the error
  *         short  (read) answer with half the bytes asked for, at least one
+ *         coarse (utimens) keep the times in two-second steps, the even
+ *                second at or before the one given, as FAT does, and
+ *                answer success
  * err     EIO (default), ENOSPC, EINVAL, ENOSYS, EACCES, EPERM, EROFS, ENOENT
  * name    only calls whose path (or, for rename and link, either path) ends
  *         in this leaf
@@ -50,7 +53,7 @@
 #define CONTROL "/.faultfs"
 #define MAX_RULES 64
 
-enum action { ACT_FAIL, ACT_LATE, ACT_SHORT };
+enum action { ACT_FAIL, ACT_LATE, ACT_SHORT, ACT_COARSE };
 
 struct rule {
     char op[16];
@@ -152,8 +155,10 @@ static void addRule(char* line)
     if (op == NULL || action == NULL)
         return;
     snprintf(r.op, sizeof r.op, "%s", op);
-    r.action = strcmp(action, "late") == 0 ? ACT_LATE : strcmp(action, "short") == 0 ? ACT_SHORT
-                                                                                      : ACT_FAIL;
+    r.action = strcmp(action, "late") == 0     ? ACT_LATE
+               : strcmp(action, "short") == 0  ? ACT_SHORT
+               : strcmp(action, "coarse") == 0 ? ACT_COARSE
+                                               : ACT_FAIL;
     for (const char* word; (word = strtok_r(NULL, " \t", &save)) != NULL;) {
         if (strncmp(word, "err=", 4) == 0)
             r.error = errorNamed(word + 4);
@@ -323,11 +328,17 @@ static int ffUtimens(const char* path, const struct timespec times[2], struct fu
     struct rule* r = hit("utimens", path, NULL);
     if (r != NULL && r->action == ACT_FAIL)
         return -r->error;
-    const int res = fi != NULL ? futimens((int)fi->fh, times)
-                               : utimensat(backing, rel(path), times, AT_SYMLINK_NOFOLLOW);
+    struct timespec kept[2] = {times[0], times[1]};
+    for (int i = 0; r != NULL && r->action == ACT_COARSE && i < 2; ++i)
+        if (kept[i].tv_nsec != UTIME_OMIT && kept[i].tv_nsec != UTIME_NOW) {
+            kept[i].tv_sec -= kept[i].tv_sec % 2;
+            kept[i].tv_nsec = 0;
+        }
+    const int res = fi != NULL ? futimens((int)fi->fh, kept)
+                               : utimensat(backing, rel(path), kept, AT_SYMLINK_NOFOLLOW);
     if (res != 0)
         return -errno;
-    return r != NULL ? -r->error : 0;
+    return r != NULL && r->action != ACT_COARSE ? -r->error : 0;
 }
 
 static int ffOpen(const char* path, struct fuse_file_info* fi)

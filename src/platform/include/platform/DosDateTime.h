@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileOutcome.h"
 #include "platform/FileStatus.h"
 
 #include <QDateTime>
@@ -28,8 +29,20 @@ int32_t FileAgeOf(const FileStatus& status);
 
 // Sets only the last-write time of an open file from a packed local time.
 // Returns 0 on success, an errno-style code otherwise (also for an invalid
-// handle or the packed value 0).
+// handle or the packed value 0). The time is read back from the volume: one
+// that answered success but kept another time fails with ENOTSUP.
 int FileSetDate(int handle, int32_t packed);
+
+// The same from a local date and time to the second (a photo's shooting
+// time): where the volume keeps seconds, that very second; where it keeps
+// two-second steps (FAT), the even second at or before it. EINVAL for a
+// year outside 1980 to 2099.
+int FileSetDateTime(int handle, const QDateTime& local);
+
+// The two above with their outcome as a value (TimeNotKept where the volume
+// did not keep the time; stampReason() in the user's words).
+FileOutcome setLastWriteTime(int handle, int32_t packed);
+FileOutcome setLastWriteTime(int handle, const QDateTime& local);
 
 // Opens a regular file: mode 0 read, 1 write, 2 read and write. Returns -1 on
 // failure, and for a symbolic link, a FIFO, a device or a folder.

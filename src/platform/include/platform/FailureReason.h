@@ -9,7 +9,8 @@ namespace tarnvell::platform {
 std::string failureReasonText(int error);
 
 // The reason a time stamp could not be set, from FileSetDate's result (ENODATA:
-// the file has no shooting time to be stamped with).
+// the file has no shooting time to be stamped with; ENOTSUP: the volume did
+// not keep the time it was given).
 std::string stampFailureReasonText(int error);
 
 } // namespace tarnvell::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileIdentity.h"
+#include "platform/FileOutcome.h"
 
 #include <chrono>
 #include <cstdint>
@@ -111,8 +112,13 @@ public:
     bool full() const;
     // Settles what waits, in the order moved.
     std::vector<Settled> settle();
+    // Why the last move that answered Failed failed.
+    FileOutcome lastFailure() const { return m_lastFailure; }
 
 private:
+    Outcome moveOrWait(const std::string& source, const std::string& target,
+                       CopyProgress* progress);
+
     struct Waiting {
         std::string source;
         std::string target;
@@ -120,6 +126,7 @@ private:
         FileIdentity placed; // the copy as it was left under the target name
     };
     std::vector<Waiting> m_waiting;
+    FileOutcome m_lastFailure;
     int64_t m_waitingBytes = 0;
     std::chrono::steady_clock::time_point m_firstWaiting;
 };
@@ -127,6 +134,22 @@ private:
 // Removes a file; false when it is missing or cannot be removed (or is a
 // folder). A removal answered with an error after the name went counts as done.
 bool DeleteFile(const std::string& path);
+
+// Removes the empty file a rename or copy reserved a target name with where
+// the volume cannot refuse an existing target (FAT through FUSE), as a kill
+// left it: only while the name still reaches an empty file bearing the
+// reservation's mark, never another program's empty file saved there. True
+// when it was removed.
+bool removeReservedName(const std::string& target);
+
+// Whether a file is a name's reservation as a rename or copy makes it: empty,
+// with the reservation's mark (a last-write time no program gives a file it
+// saves now).
+bool bearsReservationMark(const FileIdentity& identity);
+
+// Removes a file only while the path still reaches the very file expected,
+// unchanged (identity, length and time); true when its name is gone.
+bool removeIfStill(const std::string& path, const FileIdentity& expected);
 
 // True only for an existing folder.
 bool DirectoryExists(const std::string& path);
@@ -154,6 +177,27 @@ int OpenRegularFileForReading(const std::string& path);
 // part. Never hidden: a card shows dot-files in a camera or on another system,
 // so a temporary a kill leaves must be recognisably this program's.
 void setTemporaryName(const std::string& leaf);
+
+// The operations above with their outcome as a value, the reason with it:
+// what the run's steps call, so no error number travels through errno
+// between the layers. Each does exactly what its namesake does.
+FileOutcome renameTo(const std::string& source, const std::string& target);
+FileOutcome renameWithin(const OpenFolder& folder, const std::string& from,
+                         const std::string& to);
+FileOutcome copyTo(const std::string& source, const std::string& target,
+                   CopyProgress* progress = nullptr);
+FileOutcome moveTo(const std::string& source, const std::string& target,
+                   CopyProgress* progress = nullptr);
+FileOutcome removeFile(const std::string& path);
+FileOutcome makeFolder(const std::string& path);
+FileOutcome removeEmptyFolder(const std::string& path);
+
+// Whether anything (a file, a folder, a link) stands under the name.
+bool nameExists(const std::string& path);
+// Whether two folder texts name one folder (the same inode on one device).
+bool isSameFolder(const std::string& a, const std::string& b);
+// The device of the volume holding a path; 0 when it cannot be looked at.
+uint64_t deviceOf(const std::string& path);
 
 // Test seam: the points between the steps of the file operations where another
 // program could act. A test sets a hook to act exactly there (create a file at
