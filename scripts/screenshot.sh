@@ -7,6 +7,7 @@
 #   plan-clean, plan-conflicts, plan-filtered, plan-large, plan-notice
 #            the plan window 実行予定 (a clean plan, conflicts with all entries
 #            and with only the problems, 100,000 entries) and the notice before a run
+#   thumbnails the thumbnail window サムネイル with the photos of ../shared/corpus/exif
 # Saved as build/screenshot-<name>.png; with --docs also copied to docs/.
 # Usage: scripts/screenshot.sh [--docs] [main|folder|preview|drag ...] (all by default)
 # Needs xvfb and imagemagick (scripts/setup.sh installs them); builds first if needed.
@@ -19,7 +20,7 @@ shots=${*:-main folder preview drag}
 
 [ -x "$build/src/app/tarnvell" ] || cmake --build "$build" -j"$(nproc)" --target tarnvell
 case " $shots " in
-  *" folder "*|*" preview "*|*" drag "*|*" plan-"*)
+  *" folder "*|*" preview "*|*" drag "*|*" plan-"*|*" thumbnails "*)
     [ -x "$build/tests/tarnvell_ui_tests" ] || cmake --build "$build" -j"$(nproc)" --target tarnvell_ui_tests ;;
 esac
 
@@ -81,6 +82,7 @@ for shot in $shots; do
     folder) shoot_driver '*FolderScreenshot*' "$out" ;;
     preview) shoot_driver '*PreviewScreenshot*' "$out" ;;
     drag) shoot_driver '*ReorderScreenshot*' "$out" ;;
+    thumbnails) shoot_driver '*ThumbnailScreenshot*' "$out" ;;
     plan-*) export TARNVELL_PLAN_SHOT="${shot#plan-}"; shoot_driver '*PlanScreenshot*' "$out" ;;
     *) echo "unknown picture: $shot" >&2; exit 2 ;;
   esac

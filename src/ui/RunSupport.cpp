@@ -66,6 +66,8 @@ RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QStrin
     m_resultsAction = m_form.RunResults;
     m_planAction = m_form.RunPlanItem;
     connect(m_planAction, &QAction::triggered, this, [this] { planClick(); });
+    m_thumbnailsAction = m_form.ThumbnailsItem;
+    connect(m_thumbnailsAction, &QAction::triggered, this, [this] { thumbnailsClick(); });
     // Every change of the list or a setting ends a handler: the plan follows.
     connect(&m_form, &TForm1::handlerFinished, this, [this] { followPlan(); });
     connect(m_undoAction, &QAction::triggered, this, [this] {
@@ -200,8 +202,23 @@ void RunSupport::planClick()
     followPlan();
 }
 
+void RunSupport::thumbnailsClick()
+{
+    if (m_thumbnails == nullptr) {
+        m_thumbnails = new ThumbnailWindow(m_form, m_thumbnailMaker);
+        placeWindowNear(m_form, *m_thumbnails, 300);
+    }
+    m_thumbnails->forgetFolders();
+    m_thumbnails->show();
+    m_thumbnails->raise();
+    m_thumbnails->activateWindow();
+    followPlan();
+}
+
 void RunSupport::followPlan()
 {
+    if (m_thumbnails != nullptr && m_thumbnails->isVisible())
+        m_thumbnails->follow();
     if (m_plan == nullptr || !m_plan->isVisible())
         return;
     m_plan->follow(m_form.state(), m_form.nameBeforeNumber(), m_form.workingList().items());
@@ -227,6 +244,8 @@ void RunSupport::runFinished(const core::RunReport& report)
     // The run changed the folders.
     if (m_plan != nullptr)
         m_plan->forgetFolders();
+    if (m_thumbnails != nullptr)
+        m_thumbnails->forgetFolders();
     if (m_results != nullptr && m_results->isVisible())
         m_results->showReport(report, m_lastMoment);
     refreshUndo();
