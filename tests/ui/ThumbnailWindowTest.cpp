@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -176,7 +177,8 @@ TEST_F(ThumbnailWindowTest, TheFileMenuOpensItWithTheListInOrderAndItFollowsTheM
 
     // A new selection of files replaces the tiles.
     select({"e.txt", "d.txt"});
-    EXPECT_EQ(shownNames(), (Names{"d.txt", "e.txt"}));
+    EXPECT_EQ(mainList().size(), 2u);
+    EXPECT_EQ(shownNames(), mainList());
     EXPECT_EQ(newNames(), (Names{"x_1.txt", "x_2.txt"}));
 }
 
