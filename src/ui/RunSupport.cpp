@@ -110,6 +110,9 @@ void RunSupport::tellOfInterruptedRun(const core::ReconciledRun& run)
 
 RunSupport::~RunSupport()
 {
+    // It shows the main window's list and reorders it through the main
+    // window's handlers: it goes while they are all still there.
+    delete m_thumbnails;
     m_form.batchRun().setObserver(nullptr);
 }
 

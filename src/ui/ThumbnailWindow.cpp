@@ -80,6 +80,9 @@ ThumbnailWindow::ThumbnailWindow(TForm1& form, list::ThumbnailStore::Maker maker
 
 ThumbnailWindow::~ThumbnailWindow()
 {
+    disconnect(m_form.workingList().selection(), nullptr, this, nullptr);
+    disconnect(&m_form.workingList(), nullptr, this, nullptr);
+    m_passingSelection = true;
     // The view goes before the model and the store it shows.
     delete m_view;
     m_view = nullptr;

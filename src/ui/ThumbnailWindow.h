@@ -22,7 +22,8 @@ class TForm1;
 // of the list and the settings at once while it is open, and what is done in
 // it (tiles dragged to a new place, Delete, Ctrl+End, Ctrl+arrows) is done to
 // the list, through the main window's handlers, so the run numbers in the
-// order shown. Not modal; a closed window costs nothing.
+// order shown. Not modal; a closed window costs nothing. It must go before
+// the main window (RunSupport, which makes it, deletes it).
 class ThumbnailWindow : public QDialog {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "ui/ProgramWindows.h"
 #include "ui/Renname1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
@@ -82,6 +83,25 @@ TEST_F(ProgramWindowsTest, TheFolderButtonBeforeTheFirstFrameMakesTheFolderWindo
     main.show();
     QApplication::processEvents();
     EXPECT_EQ(folderWindow(), made);
+}
+
+TEST_F(ProgramWindowsTest, TheProgramEndsCleanlyWithTheThumbnailWindowOpenOverFiles)
+{
+    TempFolder files;
+    const std::vector<std::string> paths = {files.write("a.txt", "a"), files.write("b.txt", "b")};
+    {
+        ui::ProgramWindows windows;
+        auto& main = dynamic_cast<ui::TForm1&>(windows.mainWindow());
+        main.show();
+        windows.selectGivenFiles(paths);
+        main.ThumbnailsItem->trigger();
+        QWidget* thumbnails = window(QStringLiteral("ThumbnailWindow"));
+        ASSERT_NE(thumbnails, nullptr);
+        EXPECT_TRUE(thumbnails->isVisible());
+        QApplication::processEvents();
+    }
+    // Gone with the windows that it shows and reorders.
+    EXPECT_EQ(window(QStringLiteral("ThumbnailWindow")), nullptr);
 }
 
 } // namespace
