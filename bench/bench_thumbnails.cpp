@@ -28,9 +28,9 @@
 #include "StartTiming.h"
 
 #include <QAbstractEventDispatcher>
-#include <QBuffer>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -168,7 +168,8 @@ QImage photo(int seed)
         for (int x = 0; x < kPhotoWidth; ++x) {
             const int grain = static_cast<int>(random.bounded(25)) - 12;
             const QRgb pixel = line[x];
-            line[x] = qRgb(std::clamp(qRed(pixel) + grain, 0, 255), std::clamp(qGreen(pixel) + grain, 0, 255),
+            line[x] = qRgb(std::clamp(qRed(pixel) + grain, 0, 255),
+                           std::clamp(qGreen(pixel) + grain, 0, 255),
                            std::clamp(qBlue(pixel) + grain, 0, 255));
         }
     }
@@ -182,14 +183,15 @@ std::vector<std::string> distinctPhotos()
     QDir().mkpath(folder);
     std::vector<std::string> paths;
     for (int i = 0; i < kDistinctPhotos; ++i) {
-        const QString path = folder + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        const QString path =
+            folder + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
         paths.push_back(QFile::encodeName(path).toStdString());
         if (QFileInfo::exists(path))
             continue;
         std::fprintf(stderr, "making %s\n", qPrintable(path));
         const QImage picture = photo(i);
-        const QByteArray thumbnail =
-            jpegBytes(picture.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 90);
+        const QByteArray thumbnail = jpegBytes(
+            picture.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 90);
         QByteArray jpeg = jpegBytes(picture, 90);
         jpeg.insert(2, exifWithThumbnail(thumbnail)); // right after the start marker
         QFile out(path + QStringLiteral(".part"));
@@ -213,7 +215,8 @@ std::vector<std::string> entries(const std::string& folder, int count,
         char name[32];
         std::snprintf(name, sizeof name, "IMG_%06d.jpg", i + 1);
         names.emplace_back(name);
-        if (link(photos[static_cast<size_t>(i) % photos.size()].c_str(), (folder + name).c_str()) != 0) {
+        if (link(photos[static_cast<size_t>(i) % photos.size()].c_str(), (folder + name).c_str())
+            != 0) {
             std::perror("link");
             std::exit(1);
         }
@@ -267,7 +270,8 @@ QImage decode(const unsigned char* bytes, size_t size, int denominator, int edge
 bool exifThumbnail(const QByteArray& file, qsizetype& offset, qsizetype& length)
 {
     if (file.size() < 4 || static_cast<unsigned char>(file[2]) != 0xFF
-        || static_cast<unsigned char>(file[3]) != 0xE1 || file.mid(6, 6) != QByteArray("Exif\0\0", 6))
+        || static_cast<unsigned char>(file[3]) != 0xE1
+        || file.mid(6, 6) != QByteArray("Exif\0\0", 6))
         return false;
     const qsizetype tiff = 12;
     const auto u16 = [&](qsizetype at) {
@@ -386,7 +390,8 @@ PassTimes timePass(const std::string& folder, const std::vector<std::string>& na
     }
     times.everyTile = secondsSince(timer);
     if (window.model().rowCount() != static_cast<int>(names.size())) {
-        std::fprintf(stderr, "the window shows %d of %zu entries\n", window.model().rowCount(), names.size());
+        std::fprintf(stderr, "the window shows %d of %zu entries\n", window.model().rowCount(),
+                     names.size());
         std::exit(1);
     }
     return times;
@@ -419,7 +424,8 @@ void benchThousand(const std::string& base, int count, const std::vector<std::st
     qputenv("XDG_CACHE_HOME", cache.toUtf8());
 
     // Page cache warmed for both sides alike.
-    bareDecodeLoop(std::vector<std::string>(paths.begin(), paths.begin() + kDistinctPhotos), 128, false);
+    bareDecodeLoop(std::vector<std::string>(paths.begin(), paths.begin() + kDistinctPhotos), 128,
+                   false);
     const double bareEighth = bareDecodeLoop(paths, 128, false);
     const double bareExif = bareDecodeLoop(paths, 128, true);
     const double bare = std::min(bareEighth, bareExif);
@@ -428,7 +434,8 @@ void benchThousand(const std::string& base, int count, const std::vector<std::st
     const int cached = filesUnder(cache + QStringLiteral("/thumbnails"));
     const PassTimes warm = timePass(folder, names);
 
-    std::printf("%d photos of 24 MP (%d x %d), window 1100 x 820\n", count, kPhotoWidth, kPhotoHeight);
+    std::printf("%d photos of 24 MP (%d x %d), window 1100 x 820\n", count, kPhotoWidth,
+                kPhotoHeight);
     std::printf("%-58s %9.1f ms\n", "bare loop, 1/8 decode each, two threads", bareEighth * 1000);
     std::printf("%-58s %9.1f ms\n", "bare loop, EXIF thumbnail each, two threads", bareExif * 1000);
     verdict("empty cache: first screen", empty.firstScreen * 1000, 300, "ms");
@@ -437,7 +444,8 @@ void benchThousand(const std::string& base, int count, const std::vector<std::st
                 empty.everyTile <= 1.2 * bare ? "ok" : "OVER");
     std::printf("%-58s %9d\n", "thumbnails in $XDG_CACHE_HOME/thumbnails after it", cached);
     if (cached == 0)
-        std::printf("  (the thumbnail maker keeps no cache: the warm pass makes every thumbnail anew)\n");
+        std::printf(
+            "  (the thumbnail maker keeps no cache: the warm pass makes every thumbnail anew)\n");
     verdict("warm cache: first screen", warm.firstScreen * 1000, 100, "ms");
     verdict("warm cache: every tile drawn", warm.everyTile * 1000, 500, "ms");
 }
@@ -511,8 +519,8 @@ void benchScrolling(const std::string& base, int count, const std::vector<std::s
     // Half a screen every 30 ms: a quick flick of the wheel, held.
     scrollToEnd(window, 30, window.view()->viewport()->height() / 2);
     const double seconds = secondsSince(timer);
-    std::printf("%d entries scrolled end to end in %.1f s, %d thumbnails made meanwhile\n", count, seconds,
-                made);
+    std::printf("%d entries scrolled end to end in %.1f s, %d thumbnails made meanwhile\n", count,
+                seconds, made);
     verdict("longest event-loop gap while scrolling", gaps.longestMs(), 50, "ms");
 }
 
@@ -539,8 +547,9 @@ void benchMemory(const std::string& base, int count, const std::vector<std::stri
     drawScreen(window);
     std::printf("%d entries: resident %.1f MB with the list selected, %.1f MB after scrolling "
                 "end to end in %.1f s; thumbnails kept %zu (%.1f MB)\n",
-                count, static_cast<double>(before) / 1024, static_cast<double>(statusKilobytes("VmRSS:")) / 1024,
-                secondsSince(timer), window.store().cachedCount(),
+                count, static_cast<double>(before) / 1024,
+                static_cast<double>(statusKilobytes("VmRSS:")) / 1024, secondsSince(timer),
+                window.store().cachedCount(),
                 static_cast<double>(window.store().cachedBytes()) / 1048576);
     verdict("peak resident memory, 100,000 entries scrolled end to end",
             static_cast<double>(statusKilobytes("VmHWM:")) / 1024, 150, "MB");

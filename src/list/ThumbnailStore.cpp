@@ -20,9 +20,8 @@ ThumbnailStore::Entry drawable(platform::Thumbnail made, int edge)
         return entry;
     if (entry.image.width() > edge || entry.image.height() > edge)
         entry.image = entry.image.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QImage::Format format = entry.image.hasAlphaChannel()
-                                      ? QImage::Format_ARGB32_Premultiplied
-                                      : QImage::Format_RGB32;
+    const QImage::Format format =
+        entry.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (entry.image.format() != format)
         entry.image = entry.image.convertToFormat(format);
     return entry;
@@ -39,7 +38,9 @@ ThumbnailStore::ThumbnailStore(size_t budgetBytes, Maker maker, QObject* parent)
     : QObject(parent), m_budget(budgetBytes), m_maker(std::move(maker))
 {
     if (!m_maker)
-        m_maker = [](const std::string& path, int edge) { return platform::makeThumbnail(path, edge); };
+        m_maker = [](const std::string& path, int edge) {
+            return platform::makeThumbnail(path, edge);
+        };
 }
 
 ThumbnailStore::~ThumbnailStore()

@@ -6,10 +6,9 @@ namespace {
 
 QColor blend(const QColor& base, const QColor& tint, double share)
 {
-    return QColor::fromRgbF(
-        static_cast<float>(base.redF() * (1 - share) + tint.redF() * share),
-        static_cast<float>(base.greenF() * (1 - share) + tint.greenF() * share),
-        static_cast<float>(base.blueF() * (1 - share) + tint.blueF() * share));
+    return QColor::fromRgbF(static_cast<float>(base.redF() * (1 - share) + tint.redF() * share),
+                            static_cast<float>(base.greenF() * (1 - share) + tint.greenF() * share),
+                            static_cast<float>(base.blueF() * (1 - share) + tint.blueF() * share));
 }
 
 } // namespace

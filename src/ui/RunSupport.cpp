@@ -10,8 +10,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QLocale>
 #include <QLabel>
+#include <QLocale>
+#include <QScreen>
 #include <QTimer>
 
 namespace tarnvell::ui {
@@ -209,6 +210,11 @@ void RunSupport::thumbnailsClick()
 {
     if (m_thumbnails == nullptr) {
         m_thumbnails = new ThumbnailWindow(m_form, m_thumbnailMaker);
+        // Beside the main window where the screen has room for two tiles
+        // across, so the list and the tiles are seen together.
+        const QRect screen = m_form.screen()->availableGeometry();
+        m_thumbnails->resize(m_thumbnails->sizeBeside(
+            screen.width() - m_form.frameGeometry().width(), screen.height()));
         placeWindowNear(m_form, *m_thumbnails, 300);
     }
     m_thumbnails->forgetFolders();

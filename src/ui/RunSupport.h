@@ -52,7 +52,10 @@ public:
     ThumbnailWindow* thumbnailWindow() const { return m_thumbnails; }
     // Who makes the thumbnail window's pictures (the platform's maker unless
     // set before the window's first opening).
-    void setThumbnailMaker(list::ThumbnailStore::Maker maker) { m_thumbnailMaker = std::move(maker); }
+    void setThumbnailMaker(list::ThumbnailStore::Maker maker)
+    {
+        m_thumbnailMaker = std::move(maker);
+    }
     QAction* undoAction() const { return m_undoAction; }
     QAction* resultsAction() const { return m_resultsAction; }
     QLabel* resultLine() const { return m_resultLine; }

@@ -41,9 +41,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return {kTileWidth,
-                kPadding + ThumbnailView::kPictureEdge + 4 + kLines * lineHeight(option.fontMetrics)
-                    + kPadding};
+        return {kTileWidth, kPadding + ThumbnailView::kPictureEdge + 4
+                                + kLines * lineHeight(option.fontMetrics) + kPadding};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -51,11 +50,13 @@ public:
     {
         painter->save();
         const QPalette& palette = option.palette;
-        const auto cue = static_cast<core::PlanTable::Cue>(index.data(ThumbnailModel::CueRole).toInt());
+        const auto cue =
+            static_cast<core::PlanTable::Cue>(index.data(ThumbnailModel::CueRole).toInt());
         const CueLook look = cueLook(cue, palette);
         const QRect tile = option.rect;
         const bool selected = option.state.testFlag(QStyle::State_Selected);
-        painter->fillRect(tile, look.background.isValid() ? look.background : palette.color(QPalette::Base));
+        painter->fillRect(tile, look.background.isValid() ? look.background
+                                                          : palette.color(QPalette::Base));
         if (selected) {
             QColor wash = palette.color(QPalette::Highlight);
             wash.setAlpha(60);
@@ -78,7 +79,8 @@ public:
             if (size.width() > edge || size.height() > edge)
                 size.scale(edge, edge, Qt::KeepAspectRatio);
             const QRectF target(box.left() + (edge - size.width()) / 2,
-                                box.top() + (edge - size.height()) / 2, size.width(), size.height());
+                                box.top() + (edge - size.height()) / 2, size.width(),
+                                size.height());
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
             painter->drawImage(target, image);
         } else {
@@ -99,8 +101,8 @@ public:
         painter->setFont(option.font);
         const QString place = QString::number(index.row() + 1);
         const QFontMetrics metrics(option.font);
-        const QRect placeBox(tile.left() + 3, tile.top() + 3,
-                             metrics.horizontalAdvance(place) + 8, metrics.height() + 2);
+        const QRect placeBox(tile.left() + 3, tile.top() + 3, metrics.horizontalAdvance(place) + 8,
+                             metrics.height() + 2);
         QColor under = palette.color(QPalette::Window);
         under.setAlpha(210);
         painter->fillRect(placeBox, under);
@@ -117,18 +119,19 @@ public:
         text.translate(0, line);
         const QString next = index.data(ThumbnailModel::NewNameRole).toString();
         if (!next.isEmpty())
-            painter->drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
-                              metrics.elidedText(QStringLiteral("→ ") + next, Qt::ElideMiddle,
-                                                 text.width()));
+            painter->drawText(
+                text, Qt::AlignHCenter | Qt::AlignVCenter,
+                metrics.elidedText(QStringLiteral("→ ") + next, Qt::ElideMiddle, text.width()));
         text.translate(0, line);
         if (cue == core::PlanTable::Cue::Failure || cue == core::PlanTable::Cue::Notice) {
             QFont outcomeFont = option.font;
             outcomeFont.setBold(look.boldOutcome);
             painter->setFont(outcomeFont);
             const QFontMetrics outcomeMetrics(outcomeFont);
-            painter->drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
-                              outcomeMetrics.elidedText(index.data(ThumbnailModel::OutcomeRole).toString(),
-                                                        Qt::ElideRight, text.width()));
+            painter->drawText(
+                text, Qt::AlignHCenter | Qt::AlignVCenter,
+                outcomeMetrics.elidedText(index.data(ThumbnailModel::OutcomeRole).toString(),
+                                          Qt::ElideRight, text.width()));
         }
         painter->restore();
     }
@@ -175,11 +178,13 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const
     case CueRole: {
         const int planned = planRow(row);
         if (planned < 0)
-            return role == CueRole ? QVariant(static_cast<int>(core::PlanTable::Cue::Plain)) : QVariant();
+            return role == CueRole ? QVariant(static_cast<int>(core::PlanTable::Cue::Plain))
+                                   : QVariant();
         if (role == CueRole)
             return m_plan.index(planned, core::PlanTable::Outcome).data(core::PlanTable::CueRole);
         return m_plan
-            .index(planned, role == NewNameRole ? core::PlanTable::NewName : core::PlanTable::Outcome)
+            .index(planned,
+                   role == NewNameRole ? core::PlanTable::NewName : core::PlanTable::Outcome)
             .data(Qt::DisplayRole);
     }
     case Qt::ToolTipRole: {
@@ -294,7 +299,8 @@ std::pair<int, int> ThumbnailView::rowsOnScreen() const
     const int top = gridOrigin().y();
     const int firstLine = std::max(0, (0 - top) / lineHeight);
     const int lastLine = std::max(0, (viewport()->height() - 1 - top) / lineHeight);
-    return {std::min(count - 1, firstLine * across), std::min(count - 1, (lastLine + 1) * across - 1)};
+    return {std::min(count - 1, firstLine * across),
+            std::min(count - 1, (lastLine + 1) * across - 1)};
 }
 
 void ThumbnailView::wantWhatIsShown()

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnvell::ui {
@@ -20,7 +22,6 @@ ThumbnailWindow::ThumbnailWindow(TForm1& form, list::ThumbnailStore::Maker maker
     setObjectName(QStringLiteral("ThumbnailWindow"));
     setWindowTitle(QStringLiteral("サムネイル"));
     setFont(pixelFont(13, false));
-    resize(820, 640);
 
     m_counts = new QLabel(this);
     m_counts->setObjectName(QStringLiteral("ThumbnailCounts"));
@@ -33,7 +34,8 @@ ThumbnailWindow::ThumbnailWindow(TForm1& form, list::ThumbnailStore::Maker maker
     m_view->setAccessibleName(QStringLiteral("サムネイル"));
 
     auto* keys = new QLabel(
-        QStringLiteral("ドラッグ：並べ替え　Delete：除外　Ctrl+End：最後へ　Ctrl+矢印：移動"), this);
+        QStringLiteral("ドラッグ：並べ替え　Delete：除外　Ctrl+End：最後へ　Ctrl+矢印：移動"),
+        this);
     keys->setObjectName(QStringLiteral("ThumbnailKeys"));
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
     close->setObjectName(QStringLiteral("CloseButton"));
@@ -50,18 +52,22 @@ ThumbnailWindow::ThumbnailWindow(TForm1& form, list::ThumbnailStore::Maker maker
 
     // What is done to the tiles is done to the list, as its handlers do it.
     list::Reordering& reordering = form.reordering();
-    connect(m_view, &ThumbnailView::moveRequested, this, [this, &reordering](std::vector<int> rows, int before) {
-        change([&] { reordering.moveEntries(rows, before); });
-    });
-    connect(m_view, &ThumbnailView::excludeRequested, this, [this, &reordering](std::vector<int> rows) {
-        change([&] { reordering.excludeEntries(rows); });
-    });
-    connect(m_view, &ThumbnailView::sendToEndRequested, this, [this, &reordering](std::vector<int> rows) {
-        change([&] { reordering.sendEntriesToEnd(rows); });
-    });
-    connect(m_view, &ThumbnailView::shiftRequested, this, [this, &reordering](std::vector<int> rows, int steps) {
-        change([&] { reordering.shiftEntries(rows, steps); });
-    });
+    connect(m_view, &ThumbnailView::moveRequested, this,
+            [this, &reordering](std::vector<int> rows, int before) {
+                change([&] { reordering.moveEntries(rows, before); });
+            });
+    connect(m_view, &ThumbnailView::excludeRequested, this,
+            [this, &reordering](std::vector<int> rows) {
+                change([&] { reordering.excludeEntries(rows); });
+            });
+    connect(m_view, &ThumbnailView::sendToEndRequested, this,
+            [this, &reordering](std::vector<int> rows) {
+                change([&] { reordering.sendEntriesToEnd(rows); });
+            });
+    connect(m_view, &ThumbnailView::shiftRequested, this,
+            [this, &reordering](std::vector<int> rows, int steps) {
+                change([&] { reordering.shiftEntries(rows, steps); });
+            });
 
     // One entry selected in either list is selected in the other.
     connect(list.selection(), &QItemSelectionModel::currentChanged, this,
@@ -92,6 +98,17 @@ void ThumbnailWindow::change(const std::function<void()>& work)
 {
     m_form.runHandler(work);
     m_view->scrollTo(m_view->currentIndex());
+}
+
+QSize ThumbnailWindow::sizeBeside(int roomBeside, int screenHeight) const
+{
+    // Everything around the tiles: the layout's margins, the view's frame and its scroll bar.
+    const int around =
+        2 * 12 + 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width() + 4;
+    const int across = std::clamp((roomBeside - around) / m_view->gridSize().width(), 2, 4);
+    const int lines = std::clamp((screenHeight - 160) / m_view->gridSize().height(), 2, 4);
+    return {around + across * m_view->gridSize().width(),
+            120 + lines * m_view->gridSize().height()};
 }
 
 void ThumbnailWindow::follow()

@@ -34,6 +34,11 @@ public:
     // Shows the plan for the main window's settings and list; made anew only
     // when they changed.
     void follow();
+    // A size for a screen whose free width beside the main window is
+    // roomBeside: as many tiles across as fit there (at least two, at most
+    // four), so the window can stand beside the main window, and tall enough
+    // for several lines of tiles.
+    QSize sizeBeside(int roomBeside, int screenHeight) const;
     // The next follow() reads the folders again.
     void forgetFolders() { m_table.forgetFolders(); }
 

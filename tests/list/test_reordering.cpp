@@ -259,6 +259,7 @@ TEST_P(Blocks, MoveTogetherAndStaySelected)
     EXPECT_EQ(selected, block.selectedAfter);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Blocks,
     ::testing::Values(
@@ -276,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"to the end, in their order", BlockCase::ToEnd, {3, 1}, 0, {"A", "C", "E", "F", "B", "D"}, {4, 5}},
         BlockCase{"excluded together", BlockCase::Exclude, {5, 0, 2}, 0, {"B", "D", "E"}, {}}),
     [](const auto& param) { return "Case" + std::to_string(param.index); });
+// clang-format on
 
 TEST_F(Reorder, ExcludingSeveralWritesTheCountOnce)
 {

@@ -5,12 +5,12 @@
 #include "ScreenshotDriver.h"
 #include "doubles/FixedClock.h"
 #include "doubles/RecordingHelpViewer.h"
+#include "doubles/ScriptedMessageBoxes.h"
 #include "support/TestEnvironment.h"
 
 #include "ui/Renname1.h"
 #include "ui/RunSupport.h"
 #include "ui/ThumbnailWindow.h"
-#include "ui/dialogs/WidgetMessageBoxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,11 +38,13 @@ TEST(ThumbnailScreenshot, DISABLED_TheThumbnailWindowWithTheCorpusPhotos)
     photos = photos.mid(0, 13);
     if (corpus.exists(QStringLiteral("jpg__corrupted.jpg")))
         photos << QStringLiteral("jpg__corrupted.jpg");
-    for (const QString& other : corpus.entryList({QStringLiteral("heic__*")}, QDir::Files, QDir::Name).mid(0, 2))
+    for (const QString& other :
+         corpus.entryList({QStringLiteral("heic__*")}, QDir::Files, QDir::Name).mid(0, 2))
         photos << other;
 
     platform::setHelpFile("tarnvell.hlp");
-    platform::WidgetMessageBoxes boxes(QStringLiteral("Tarnvell"));
+    // The warning that the types differ is answered unseen.
+    platform::ScriptedMessageBoxes boxes;
     platform::RecordingHelpViewer help;
     test::FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
     test::TempFolder stateDir;
@@ -64,11 +66,12 @@ TEST(ThumbnailScreenshot, DISABLED_TheThumbnailWindowWithTheCorpusPhotos)
     support.thumbnailsAction()->trigger();
     ui::ThumbnailWindow* window = support.thumbnailWindow();
     ASSERT_NE(window, nullptr);
-    window->setGeometry(300, 40, 960, 720);
+    window->setGeometry(430, 30, 840, 740);
     // Two tiles selected, as the user picks them for a drag.
     ui::ThumbnailView* view = window->view();
     view->selectionModel()->select(view->model()->index(3, 0), QItemSelectionModel::Select);
-    view->selectionModel()->setCurrentIndex(view->model()->index(4, 0), QItemSelectionModel::Select);
+    view->selectionModel()->setCurrentIndex(view->model()->index(4, 0),
+                                            QItemSelectionModel::Select);
     QSignalSpy made(&window->store(), &list::ThumbnailStore::made);
     while (window->store().pendingCount() > 0 || window->store().cachedCount() == 0)
         if (!made.wait(5000))

@@ -69,6 +69,8 @@ protected:
         ui::ThumbnailWindow* window = support.thumbnailWindow();
         EXPECT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
+        // Four tiles across, two lines and a half: whatever the test screen's size.
+        window->resize(820, 640);
         QApplication::processEvents();
         return *window;
     }
@@ -89,7 +91,8 @@ protected:
     {
         Names names;
         for (int row = 0; row < view().model()->rowCount(); ++row)
-            names.push_back(tile(row).data(ui::ThumbnailModel::NewNameRole).toString().toStdString());
+            names.push_back(
+                tile(row).data(ui::ThumbnailModel::NewNameRole).toString().toStdString());
         return names;
     }
     Names mainList() const { return form->workingList().items(); }
@@ -121,8 +124,14 @@ protected:
         QTest::mouseRelease(tiles(), Qt::LeftButton, Qt::NoModifier, to);
     }
     // Points in a tile's left half (before it) and right half (after it).
-    QPoint beforeTile(int row) const { return tileRect(row).center() - QPoint(tileRect(row).width() / 4, 0); }
-    QPoint afterTile(int row) const { return tileRect(row).center() + QPoint(tileRect(row).width() / 4, 0); }
+    QPoint beforeTile(int row) const
+    {
+        return tileRect(row).center() - QPoint(tileRect(row).width() / 4, 0);
+    }
+    QPoint afterTile(int row) const
+    {
+        return tileRect(row).center() + QPoint(tileRect(row).width() / 4, 0);
+    }
 
     int columns() const
     {
@@ -163,8 +172,10 @@ TEST_F(ThumbnailWindowTest, TheFileMenuOpensItWithTheListInOrderAndItFollowsTheM
 
     // The main list's own drag (down) moves the tile too.
     ui::ListBoxControl* list = form->ListBox1;
-    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->entryRect(0).center());
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->entryRect(2).center());
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->entryRect(0).center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        list->entryRect(2).center());
     EXPECT_EQ(shownNames(), (Names{"b.txt", "a.txt", "c.txt"}));
     EXPECT_EQ(newNames(), (Names{"旅_1.txt", "旅_2.txt", "旅_3.txt"}));
 
@@ -306,17 +317,21 @@ TEST_F(ThumbnailWindowTest, OutcomesAreMarkedAsThePlanWindowMarksThem)
             look.background.isValid() ? look.background : view().palette().color(QPalette::Base);
         const QRect rect = tileRect(row);
         const qreal ratio = drawn.devicePixelRatio();
-        const QColor ground = drawn.pixelColor(
-            QPoint(static_cast<int>((rect.right() - 3) * ratio), static_cast<int>((rect.bottom() - 3) * ratio)));
-        EXPECT_LE(std::abs(ground.red() - expected.red()) + std::abs(ground.green() - expected.green())
+        const QColor ground =
+            drawn.pixelColor(QPoint(static_cast<int>((rect.right() - 3) * ratio),
+                                    static_cast<int>((rect.bottom() - 3) * ratio)));
+        EXPECT_LE(std::abs(ground.red() - expected.red())
+                      + std::abs(ground.green() - expected.green())
                       + std::abs(ground.blue() - expected.blue()),
                   3)
             << ground.name().toStdString() << " for " << expected.name().toStdString();
     }
     using Cue = PlanTable::Cue;
-    EXPECT_EQ(cues, (std::vector<int>{static_cast<int>(Cue::Plain), static_cast<int>(Cue::Failure),
-                                      static_cast<int>(Cue::Notice), static_cast<int>(Cue::Unchanged)}));
-    EXPECT_EQ(tile(1).data(ui::ThumbnailModel::OutcomeRole).toString(), "同名のファイルが既にあります");
+    EXPECT_EQ(cues,
+              (std::vector<int>{static_cast<int>(Cue::Plain), static_cast<int>(Cue::Failure),
+                                static_cast<int>(Cue::Notice), static_cast<int>(Cue::Unchanged)}));
+    EXPECT_EQ(tile(1).data(ui::ThumbnailModel::OutcomeRole).toString(),
+              "同名のファイルが既にあります");
 }
 
 TEST_F(ThumbnailWindowTest, PicturesAreDrawnFromTheFilesAndOthersGetAPlainTile)
