@@ -439,9 +439,9 @@ void benchThousand(const std::string& base, int count, const std::vector<std::st
     std::printf("%-58s %9.1f ms\n", "bare loop, 1/8 decode each, two threads", bareEighth * 1000);
     std::printf("%-58s %9.1f ms\n", "bare loop, EXIF thumbnail each, two threads", bareExif * 1000);
     verdict("empty cache: first screen", empty.firstScreen * 1000, 300, "ms");
-    std::printf("%-58s %9.1f ms, %.2fx the faster bare loop (target <= 1.2x) %s\n",
-                "empty cache: every tile drawn", empty.everyTile * 1000, empty.everyTile / bare,
-                empty.everyTile <= 1.2 * bare ? "ok" : "OVER");
+    std::printf("%-58s %9.1f ms, %.2fx the EXIF loop, %.2fx the 1/8 loop (target <= 1.2x) %s\n",
+                "empty cache: every tile drawn", empty.everyTile * 1000, empty.everyTile / bareExif,
+                empty.everyTile / bareEighth, empty.everyTile <= 1.2 * bare ? "ok" : "OVER");
     std::printf("%-58s %9d\n", "thumbnails in $XDG_CACHE_HOME/thumbnails after it", cached);
     if (cached == 0)
         std::printf(
@@ -450,7 +450,16 @@ void benchThousand(const std::string& base, int count, const std::vector<std::st
     verdict("warm cache: every tile drawn", warm.everyTile * 1000, 500, "ms");
 }
 
-// Notes the longest time between two turns of the event loop.
+double threadCpuMilliseconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) * 1000.0 + static_cast<double>(used.tv_nsec) / 1e6;
+}
+
+// Notes the times between two turns of the event loop, and how much of the
+// longest one the window's thread itself was running: on a machine busy with
+// other work the rest is time the thread waited for a core.
 class LoopGaps : public QObject {
 public:
     LoopGaps()
@@ -464,20 +473,40 @@ public:
     void note()
     {
         const qint64 now = m_since.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
+        const double cpu = threadCpuMilliseconds();
+        const double gap = static_cast<double>(now - m_last) / 1e6;
+        m_gaps.push_back(gap);
+        if (gap > m_longest) {
+            m_longest = gap;
+            m_longestCpu = cpu - m_lastCpu;
+        }
         m_last = now;
+        m_lastCpu = cpu;
     }
     void restart()
     {
         m_last = m_since.nsecsElapsed();
+        m_lastCpu = threadCpuMilliseconds();
         m_longest = 0;
+        m_gaps.clear();
     }
-    double longestMs() const { return static_cast<double>(m_longest) / 1e6; }
+    double longestMs() const { return m_longest; }
+    double longestCpuMs() const { return m_longestCpu; }
+    double percentileMs(double share)
+    {
+        if (m_gaps.empty())
+            return 0;
+        std::sort(m_gaps.begin(), m_gaps.end());
+        return m_gaps[static_cast<size_t>(share * static_cast<double>(m_gaps.size() - 1))];
+    }
 
 private:
     QElapsedTimer m_since;
     qint64 m_last = 0;
-    qint64 m_longest = 0;
+    double m_lastCpu = 0;
+    double m_longest = 0;
+    double m_longestCpu = 0;
+    std::vector<double> m_gaps;
 };
 
 // Scrolls the window from start to end at a steady pace (a screen every
@@ -522,6 +551,8 @@ void benchScrolling(const std::string& base, int count, const std::vector<std::s
     std::printf("%d entries scrolled end to end in %.1f s, %d thumbnails made meanwhile\n", count,
                 seconds, made);
     verdict("longest event-loop gap while scrolling", gaps.longestMs(), 50, "ms");
+    std::printf("  the window's thread ran %.1f ms of it; 99th percentile of the gaps %.1f ms\n",
+                gaps.longestCpuMs(), gaps.percentileMs(0.99));
 }
 
 void benchMemory(const std::string& base, int count, const std::vector<std::string>& photos)
