@@ -1,5 +1,7 @@
 #include "list/ThumbnailStore.h"
 
+#include "platform/TwoThreads.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -120,6 +122,8 @@ size_t ThumbnailStore::pendingCount() const
 
 void ThumbnailStore::work()
 {
+    // Scrolling and dragging never wait for a thumbnail, also on a busy machine.
+    platform::giveWayToTheWindow();
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_wanted.empty(); });
