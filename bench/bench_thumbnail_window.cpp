@@ -19,7 +19,7 @@
 // entry) while the disk holds 16 photos. They are read from the page cache
 // in every pass, by the program and the bare loop alike.
 //
-// bench_thumbnails [photos] [scrolled entries] [memory entries]; 0 skips a part.
+// bench_thumbnail_window [photos] [scrolled entries] [memory entries]; 0 skips a part.
 #include "ui/ProgramWindows.h"
 #include "ui/Renname1.h"
 #include "ui/ThumbnailWindow.h"
