@@ -9,6 +9,7 @@
 #   plan-clean, plan-conflicts, plan-filtered, plan-large, plan-notice
 #            the plan window 実行予定 (a clean plan, conflicts with all entries
 #            and with only the problems, 100,000 entries) and the notice before a run
+#   thumbnails the thumbnail window サムネイル with the photos of ../shared/corpus/exif
 # Saved as build/screenshot-<name>.png; with --docs also copied to docs/.
 # Usage: scripts/screenshot.sh [--docs] [main|folder|preview|drag|sort|windows ...]
 #        (main folder preview drag sort by default)
@@ -27,7 +28,7 @@ shots=${*:-main folder preview drag sort}
 
 [ -x "$build/src/app/tarnvell" ] || cmake --build "$build" -j"$(nproc)" --target tarnvell
 case " $shots " in
-  *" folder "*|*" preview "*|*" drag "*|*" sort "*|*" windows "*|*" plan-"*)
+  *" folder "*|*" preview "*|*" drag "*|*" sort "*|*" windows "*|*" plan-"*|*" thumbnails "*)
     [ -x "$build/tests/tarnvell_ui_tests" ] || cmake --build "$build" -j"$(nproc)" --target tarnvell_ui_tests ;;
 esac
 
@@ -121,6 +122,7 @@ for shot in $shots; do
     drag) shoot_driver '*ReorderScreenshot*' "$out" ;;
     sort) shoot_driver '*ThemeScreenshot*SortMenu*' "$out" ;;
     windows) shoot_driver '*ThemeScreenshot*MainPlanInformationAndHelp*' "$out" ;;
+    thumbnails) shoot_driver '*ThumbnailScreenshot*' "$out" ;;
     plan-*) export TARNVELL_PLAN_SHOT="${shot#plan-}"; shoot_driver '*PlanScreenshot*' "$out" ;;
     *) echo "unknown picture: $shot" >&2; exit 2 ;;
   esac

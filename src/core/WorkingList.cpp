@@ -179,6 +179,42 @@ void WorkingList::remove(int index)
     endRemoveRows();
 }
 
+void WorkingList::permute(const std::vector<int>& order)
+{
+    if (order.size() != m_items.size())
+        throw platform::ListIndexError("リストのインデックスが範囲を超えています ("
+                                       + std::to_string(order.size()) + ")");
+    std::vector<int> newPlace(order.size(), -1);
+    for (size_t to = 0; to < order.size(); ++to) {
+        checkIndex(order[to]);
+        int& place = newPlace[static_cast<size_t>(order[to])];
+        if (place >= 0)
+            throw platform::ListIndexError("リストのインデックスが範囲を超えています ("
+                                           + std::to_string(order[to]) + ")");
+        place = static_cast<int>(to);
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    std::vector<std::string> items;
+    items.reserve(m_items.size());
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(m_keys.size());
+    for (const int from : order) {
+        items.push_back(std::move(m_items[static_cast<size_t>(from)]));
+        if (m_sorted)
+            keys.push_back(std::move(m_keys[static_cast<size_t>(from)]));
+    }
+    m_items = std::move(items);
+    if (m_sorted)
+        m_keys = std::move(keys);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after.push_back(QAbstractListModel::index(newPlace[static_cast<size_t>(index.row())]));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+}
+
 void WorkingList::clear()
 {
     std::vector<QCollatorSortKey> dropped;

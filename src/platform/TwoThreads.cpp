@@ -9,6 +9,9 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace tarnvell::platform {
 
 void forEachIndexOnTwoThreads(size_t count, size_t batch,
@@ -82,6 +85,14 @@ void forEachIndexOnTwoThreads(size_t count, size_t batch,
         helper.join();
     if (helperError)
         std::rethrow_exception(helperError);
+}
+
+void giveWayToTheWindow()
+{
+    // On Linux a thread has a nice value of its own.
+    const auto thread = static_cast<id_t>(gettid());
+    const int now = getpriority(PRIO_PROCESS, thread);
+    setpriority(PRIO_PROCESS, thread, std::min(now + 10, 19));
 }
 
 } // namespace tarnvell::platform

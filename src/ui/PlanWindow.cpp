@@ -1,5 +1,6 @@
 #include "ui/PlanWindow.h"
 
+#include "ui/PlanCues.h"
 #include "ui/WindowStyle.h"
 
 #include <QCheckBox>
@@ -27,16 +28,8 @@ constexpr int kWidestNameColumn = 360;
 // Only the longest names are measured: a list of 100,000 stays quick.
 constexpr size_t kNamesMeasured = 24;
 
-QColor blend(const QColor& base, const QColor& tint, double share)
-{
-    return QColor::fromRgbF(
-        static_cast<float>(base.redF() * (1 - share) + tint.redF() * share),
-        static_cast<float>(base.greenF() * (1 - share) + tint.greenF() * share),
-        static_cast<float>(base.blueF() * (1 - share) + tint.blueF() * share));
-}
-
-// The words say what happens to an entry; a tint of the row's background helps
-// the eye find the failures, in the colours of the palette the text is drawn on.
+// The words say what happens to an entry; the row is marked as every view of
+// the plan marks it.
 class CueDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -46,23 +39,13 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const auto cue = static_cast<Cue>(index.data(core::PlanTable::CueRole).toInt());
-        const QColor base = option->palette.color(QPalette::Base);
-        switch (cue) {
-        case Cue::Failure:
-            option->backgroundBrush = blend(base, QColor(230, 40, 40), 0.22);
-            if (index.column() == core::PlanTable::Outcome)
-                option->font.setBold(true);
-            break;
-        case Cue::Notice:
-            option->backgroundBrush = blend(base, QColor(240, 190, 0), 0.25);
-            break;
-        case Cue::Unchanged:
-            option->palette.setColor(QPalette::Text,
-                                     option->palette.color(QPalette::PlaceholderText));
-            break;
-        case Cue::Plain:
-            break;
-        }
+        const CueLook look = cueLook(cue, option->palette);
+        if (look.background.isValid())
+            option->backgroundBrush = look.background;
+        if (look.text.isValid())
+            option->palette.setColor(QPalette::Text, look.text);
+        if (look.boldOutcome && index.column() == core::PlanTable::Outcome)
+            option->font.setBold(true);
     }
 };
 

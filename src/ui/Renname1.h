@@ -59,6 +59,8 @@ public:
     const core::JobState& state() const { return m_state; }
     core::Naming& naming() { return m_naming; }
     core::BatchRun& batchRun() { return m_batchRun; }
+    // Hand reordering of the list, for the thumbnail window's moves too.
+    list::Reordering& reordering() { return m_reordering; }
     platform::MessageBoxes& messageBoxes() { return *m_boxes; }
     const platform::Clock& clock() const { return *m_clock; }
     int helpContext() const { return m_helpContext; }
@@ -250,6 +252,7 @@ public:
     QAction* F1 = nullptr;
     QAction* N3 = nullptr; // with the run support
     QAction* RunPlanItem = nullptr; // with the run support
+    QAction* ThumbnailsItem = nullptr; // with the run support
     QAction* UndoRun = nullptr; // with the run support
     QAction* RunResults = nullptr; // with the run support
     QAction* N2 = nullptr;

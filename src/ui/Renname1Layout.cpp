@@ -243,6 +243,7 @@ const MenuColumn kForm1Menu[] = {
         {&TForm1::F1,       "F1",       "選択(&S)",               false},
         {&TForm1::N3,       "N3",       "-",                      false, "",       Part::RunSupport},
         {&TForm1::RunPlanItem, "RunPlanItem", "実行予定(&P)...",  false, "Ctrl+P", Part::RunSupport},
+        {&TForm1::ThumbnailsItem, "ThumbnailsItem", "サムネイル(&T)...", false, "Ctrl+T", Part::RunSupport},
         {&TForm1::UndoRun,  "UndoRun",  "元に戻す(&U)",           false, "Ctrl+Z", Part::RunSupport},
         {&TForm1::RunResults, "RunResults", "実行結果(&R)...",    false, "",       Part::RunSupport},
         {&TForm1::N2,       "N2",       "-",                      false},

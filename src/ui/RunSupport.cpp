@@ -10,9 +10,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QLocale>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace tarnvell::ui {
@@ -67,6 +68,8 @@ RunSupport::RunSupport(TForm1& form, platform::MessageBoxes& boxes, const QStrin
     m_resultsAction = m_form.RunResults;
     m_planAction = m_form.RunPlanItem;
     connect(m_planAction, &QAction::triggered, this, [this] { planClick(); });
+    m_thumbnailsAction = m_form.ThumbnailsItem;
+    connect(m_thumbnailsAction, &QAction::triggered, this, [this] { thumbnailsClick(); });
     // Every change of the list or a setting ends a handler: the plan follows.
     connect(&m_form, &TForm1::handlerFinished, this, [this] { followPlan(); });
     connect(m_undoAction, &QAction::triggered, this, [this] {
@@ -109,6 +112,9 @@ void RunSupport::tellOfInterruptedRun(const core::ReconciledRun& run)
 
 RunSupport::~RunSupport()
 {
+    // It shows the main window's list and reorders it through the main
+    // window's handlers: it goes while they are all still there.
+    delete m_thumbnails;
     m_form.batchRun().setObserver(nullptr);
 }
 
@@ -208,8 +214,28 @@ void RunSupport::planClick()
     followPlan();
 }
 
+void RunSupport::thumbnailsClick()
+{
+    if (m_thumbnails == nullptr) {
+        m_thumbnails = new ThumbnailWindow(m_form, m_thumbnailMaker);
+        // Beside the main window where the screen has room for two tiles
+        // across, so the list and the tiles are seen together.
+        const QRect screen = m_form.screen()->availableGeometry();
+        m_thumbnails->resize(m_thumbnails->sizeBeside(
+            screen.width() - m_form.frameGeometry().width(), screen.height()));
+        placeWindowNear(m_form, *m_thumbnails, 300);
+    }
+    m_thumbnails->forgetFolders();
+    m_thumbnails->show();
+    m_thumbnails->raise();
+    m_thumbnails->activateWindow();
+    followPlan();
+}
+
 void RunSupport::followPlan()
 {
+    if (m_thumbnails != nullptr && m_thumbnails->isVisible())
+        m_thumbnails->follow();
     if (m_plan == nullptr || !m_plan->isVisible())
         return;
     m_plan->follow(m_form.state(), m_form.nameBeforeNumber(), m_form.workingList().items());
@@ -236,6 +262,8 @@ void RunSupport::runFinished(const core::RunReport& report)
     // The run changed the folders.
     if (m_plan != nullptr)
         m_plan->forgetFolders();
+    if (m_thumbnails != nullptr)
+        m_thumbnails->forgetFolders();
     if (m_results != nullptr && m_results->isVisible())
         m_results->showReport(report, m_lastMoment);
     refreshUndo();

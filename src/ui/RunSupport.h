@@ -8,6 +8,7 @@
 #include "ui/PlanWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/ResultsWindow.h"
+#include "ui/ThumbnailWindow.h"
 
 #include <QObject>
 
@@ -32,6 +33,8 @@ public:
 
     // 実行予定: the plan window, made at its first opening.
     void planClick();
+    // サムネイル: the thumbnail window, made at its first opening.
+    void thumbnailsClick();
     // 元に戻す: takes back the last run.
     void undoClick();
     // 実行結果: the results window.
@@ -44,6 +47,15 @@ public:
     QAction* planAction() const { return m_planAction; }
     // Null until first opened.
     PlanWindow* planWindow() const { return m_plan; }
+    QAction* thumbnailsAction() const { return m_thumbnailsAction; }
+    // Null until first opened.
+    ThumbnailWindow* thumbnailWindow() const { return m_thumbnails; }
+    // Who makes the thumbnail window's pictures (the platform's maker unless
+    // set before the window's first opening).
+    void setThumbnailMaker(list::ThumbnailStore::Maker maker)
+    {
+        m_thumbnailMaker = std::move(maker);
+    }
     QAction* undoAction() const { return m_undoAction; }
     QAction* resultsAction() const { return m_resultsAction; }
     QLabel* resultLine() const { return m_resultLine; }
@@ -70,6 +82,9 @@ private:
     ResultsWindow* m_results = nullptr;
     PlanWindow* m_plan = nullptr;
     QAction* m_planAction = nullptr;
+    ThumbnailWindow* m_thumbnails = nullptr;
+    QAction* m_thumbnailsAction = nullptr;
+    list::ThumbnailStore::Maker m_thumbnailMaker;
     QLabel* m_resultLine;
     QAction* m_undoAction = nullptr;
     QAction* m_resultsAction = nullptr;

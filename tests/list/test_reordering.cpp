@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -205,6 +209,82 @@ TEST_F(Reorder, CommandForAnEntryThatNoLongerExistsDoesNothing)
     state.FileCount = 0;
     command("1");
     EXPECT_EQ(state.FileCount, 0);
+}
+
+// Several entries at once, as the thumbnail window moves them: from A B C D E F.
+struct BlockCase {
+    const char* what;
+    enum { Move, Shift, ToEnd, Exclude } operation;
+    std::vector<int> rows;
+    int where; // Move: the position put before; Shift: steps
+    Names result;
+    std::vector<int> selectedAfter; // where the moved entries are, still selected
+};
+
+void PrintTo(const BlockCase& block, std::ostream* out)
+{
+    *out << block.what;
+}
+
+class Blocks : public Reorder, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(Blocks, MoveTogetherAndStaySelected)
+{
+    const BlockCase& block = GetParam();
+    // The view's selection of several entries follows them.
+    QItemSelectionModel selection(&view.list1);
+    for (const int row : block.rows)
+        selection.select(view.list1.index(row), QItemSelectionModel::Select);
+    switch (block.operation) {
+    case BlockCase::Move:
+        reordering.moveEntries(block.rows, block.where);
+        break;
+    case BlockCase::Shift:
+        reordering.shiftEntries(block.rows, block.where);
+        break;
+    case BlockCase::ToEnd:
+        reordering.sendEntriesToEnd(block.rows);
+        break;
+    case BlockCase::Exclude:
+        reordering.excludeEntries(block.rows);
+        break;
+    }
+    EXPECT_EQ(view.list1.items(), block.result);
+    EXPECT_EQ(state.FileCount, static_cast<int>(block.result.size()));
+    EXPECT_EQ(view.firstLine(Field::FileCount), std::to_string(block.result.size()));
+    std::vector<int> selected;
+    for (const QModelIndex& index : selection.selectedIndexes())
+        selected.push_back(index.row());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, block.selectedAfter);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Blocks,
+    ::testing::Values(
+        BlockCase{"one down, before E", BlockCase::Move, {1}, 4, {"A", "C", "D", "B", "E", "F"}, {3}},
+        BlockCase{"one up, before B", BlockCase::Move, {4}, 1, {"A", "E", "B", "C", "D", "F"}, {1}},
+        BlockCase{"one to the end", BlockCase::Move, {0}, 6, {"B", "C", "D", "E", "F", "A"}, {5}},
+        BlockCase{"two apart, down after E", BlockCase::Move, {0, 2}, 5, {"B", "D", "E", "A", "C", "F"}, {3, 4}},
+        BlockCase{"two apart, up to the start", BlockCase::Move, {3, 5}, 0, {"D", "F", "A", "B", "C", "E"}, {0, 1}},
+        BlockCase{"dropped inside itself", BlockCase::Move, {1, 2, 3}, 2, {"A", "B", "C", "D", "E", "F"}, {1, 2, 3}},
+        BlockCase{"a position past the end", BlockCase::Move, {1}, 99, {"A", "C", "D", "E", "F", "B"}, {5}},
+        BlockCase{"no entry named", BlockCase::Move, {-1, 7}, 0, {"A", "B", "C", "D", "E", "F"}, {}},
+        BlockCase{"one step on", BlockCase::Shift, {1, 3}, 1, {"A", "C", "B", "E", "D", "F"}, {2, 4}},
+        BlockCase{"one step back from the start", BlockCase::Shift, {0, 2}, -1, {"A", "C", "B", "D", "E", "F"}, {0, 1}},
+        BlockCase{"a line of three on, stopped by the end", BlockCase::Shift, {3, 4}, 3, {"A", "B", "C", "F", "D", "E"}, {4, 5}},
+        BlockCase{"to the end, in their order", BlockCase::ToEnd, {3, 1}, 0, {"A", "C", "E", "F", "B", "D"}, {4, 5}},
+        BlockCase{"excluded together", BlockCase::Exclude, {5, 0, 2}, 0, {"B", "D", "E"}, {}}),
+    [](const auto& param) { return "Case" + std::to_string(param.index); });
+// clang-format on
+
+TEST_F(Reorder, ExcludingSeveralWritesTheCountOnce)
+{
+    reordering.excludeEntries({1, 2, 9});
+    EXPECT_EQ(view.list1.items(), (Names{"A", "D", "E", "F"}));
+    EXPECT_EQ(state.FileCount, 4);
+    EXPECT_EQ(view.changeCount[Field::FileCount], 1);
 }
 
 } // namespace

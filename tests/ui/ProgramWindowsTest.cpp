@@ -147,5 +147,24 @@ TEST_F(ProgramWindowsTest, TheHelpWindowOpensWholeOnTheScreenWithWholeEntries)
     help->close();
 }
 
+TEST_F(ProgramWindowsTest, TheProgramEndsCleanlyWithTheThumbnailWindowOpenOverFiles)
+{
+    TempFolder files;
+    const std::vector<std::string> paths = {files.write("a.txt", "a"), files.write("b.txt", "b")};
+    {
+        ui::ProgramWindows windows;
+        auto& main = dynamic_cast<ui::TForm1&>(windows.mainWindow());
+        main.show();
+        windows.selectGivenFiles(paths);
+        main.ThumbnailsItem->trigger();
+        QWidget* thumbnails = window(QStringLiteral("ThumbnailWindow"));
+        ASSERT_NE(thumbnails, nullptr);
+        EXPECT_TRUE(thumbnails->isVisible());
+        QApplication::processEvents();
+    }
+    // Gone with the windows that it shows and reorders.
+    EXPECT_EQ(window(QStringLiteral("ThumbnailWindow")), nullptr);
+}
+
 } // namespace
 } // namespace tarnvell::test

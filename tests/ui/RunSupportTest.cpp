@@ -95,9 +95,10 @@ TEST_F(RunSupportTest, TheFileMenuOffersUndoWithCtrlZAndTheResults)
     QStringList texts;
     for (QAction* action : fileMenu->actions())
         texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"選択(&S)", "", "実行予定(&P)...", "元に戻す(&U)",
-                                  "実行結果(&R)...", "", "終了(&X)"}));
+    EXPECT_EQ(texts, (QStringList{"選択(&S)", "", "実行予定(&P)...", "サムネイル(&T)...",
+                                  "元に戻す(&U)", "実行結果(&R)...", "", "終了(&X)"}));
     EXPECT_EQ(support->planAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(support->thumbnailsAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     EXPECT_EQ(support->undoAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     EXPECT_FALSE(support->undoAction()->isEnabled());
 }

@@ -37,6 +37,12 @@ public:
     // on each position, with one model reset; the selected position is kept.
     void replaceAll(std::vector<std::string> names);
     void remove(int index);
+    // Puts the entries in a new order: order[i] is the position, before the
+    // change, of the entry that comes to position i (every position once).
+    // Views keep their selections and current entries on the entries that
+    // moved, and a sorted list keeps each entry's key, so nothing is collated
+    // again.
+    void permute(const std::vector<int>& order);
     void clear();
     const std::vector<std::string>& items() const { return m_items; }
 

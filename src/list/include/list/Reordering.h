@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <string>
+#include <vector>
 
 namespace tarnvell::list {
 
@@ -43,6 +44,25 @@ public:
     // A change of the command channel's text: "1" exclude, "2" send to the end.
     void commandReceived(const std::string& text); // Edit2Change
 
+    // The same two commands for the entry at a position, as the information
+    // window gives them; a position that names no entry does nothing.
+    void exclude(int index);
+    void sendToEnd(int index);
+
+    // Rearranging several entries at once, as the thumbnail window does it.
+    // Positions that name no entry are left out; the entries keep their
+    // order among themselves, and views keep them selected where they land.
+    // Excludes the entries from the run, as exclude() does each.
+    void excludeEntries(std::vector<int> rows);
+    // Takes the entries out and puts them, together, where the entry at
+    // `before` stood (at the end for the list's length).
+    void moveEntries(std::vector<int> rows, int before);
+    // Sends the entries, together, to the end.
+    void sendEntriesToEnd(std::vector<int> rows);
+    // Moves each entry `steps` places on (back for a negative count), each
+    // passing over the entries that are not moved, none past either end.
+    void shiftEntries(std::vector<int> rows, int steps);
+
     // The same gestures from the keyboard, on the selected entry. Enter: a
     // press and a release on it (its details; with Shift its preview only).
     void entryKeyPressed(bool shiftHeld);
@@ -55,6 +75,9 @@ public:
     void commandOnSelected(const std::string& command);
 
 private:
+    // The positions that name entries of the run, ascending, each once.
+    std::vector<int> validRows(std::vector<int> rows) const;
+
     core::JobState& m_state;
     core::MainView& m_view;
     EntryInspector& m_inspector;

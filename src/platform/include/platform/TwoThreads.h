@@ -19,4 +19,9 @@ void forEachIndexOnTwoThreads(size_t count, size_t batch,
                               const std::function<void(size_t)>& work,
                               const KeepAlive& keepAlive = {});
 
+// Lets the calling thread, a helper that works in the background, give way to
+// the window's thread and to other programs: it runs at a lower priority from
+// now on. Does nothing where the system refuses.
+void giveWayToTheWindow();
+
 } // namespace tarnvell::platform
