@@ -1,14 +1,13 @@
 #include "platform/PhotoMetadata.h"
 
+#include "platform/Libheif.h"
+
 #include <libexif/exif-data.h>
-#include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
-#include <type_traits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -292,50 +291,6 @@ PhotoMetadata jpegMetadata(ByteSource& source, uint64_t start)
     return {};
 }
 
-// libheif and the decoders it brings (x265, de265, dav1d, aom) take a good part
-// of the program's start to load, and only a HEIF file needs them: they are
-// loaded when the first file that may be one is met. Without the library no
-// HEIF file has metadata.
-struct Libheif {
-    bool loaded = false;
-    decltype(&heif_check_filetype) checkFiletype = nullptr;
-    decltype(&heif_context_alloc) contextAlloc = nullptr;
-    decltype(&heif_context_free) contextFree = nullptr;
-    decltype(&heif_context_read_from_reader) contextReadFromReader = nullptr;
-    decltype(&heif_context_get_primary_image_handle) contextGetPrimaryImageHandle = nullptr;
-    decltype(&heif_image_handle_release) imageHandleRelease = nullptr;
-    decltype(&heif_image_handle_get_list_of_metadata_block_IDs) listOfMetadataBlockIds = nullptr;
-    decltype(&heif_image_handle_get_metadata_size) metadataSize = nullptr;
-    decltype(&heif_image_handle_get_metadata) metadata = nullptr;
-};
-
-const Libheif& libheif()
-{
-    static const Libheif library = [] {
-        Libheif loaded;
-        void* handle = dlopen(TARNVELL_LIBHEIF_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return loaded;
-        const auto find = [handle](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                dlsym(handle, name));
-            return function != nullptr;
-        };
-        loaded.loaded = find(loaded.checkFiletype, "heif_check_filetype")
-            && find(loaded.contextAlloc, "heif_context_alloc")
-            && find(loaded.contextFree, "heif_context_free")
-            && find(loaded.contextReadFromReader, "heif_context_read_from_reader")
-            && find(loaded.contextGetPrimaryImageHandle, "heif_context_get_primary_image_handle")
-            && find(loaded.imageHandleRelease, "heif_image_handle_release")
-            && find(loaded.listOfMetadataBlockIds,
-                    "heif_image_handle_get_list_of_metadata_block_IDs")
-            && find(loaded.metadataSize, "heif_image_handle_get_metadata_size")
-            && find(loaded.metadata, "heif_image_handle_get_metadata");
-        return loaded;
-    }();
-    return library;
-}
-
 enum class Kind { Unknown, Jpeg, Tiff, Olympus, Panasonic, Heif };
 
 Kind kindOf(const uint8_t* head, size_t size)
@@ -476,14 +431,14 @@ PhotoMetadata heifMetadata(ByteSource& source)
     std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif.contextAlloc(),
                                                                           heif.contextFree);
     if (!context
-        || heif.contextReadFromReader(context.get(), &reader, &stream, nullptr).code
+        || heif.readFromReader(context.get(), &reader, &stream, nullptr).code
             != heif_error_Ok)
         return {};
     heif_image_handle* primary = nullptr;
-    if (heif.contextGetPrimaryImageHandle(context.get(), &primary).code != heif_error_Ok)
+    if (heif.primaryImageHandle(context.get(), &primary).code != heif_error_Ok)
         return {};
     std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
-        primary, heif.imageHandleRelease);
+        primary, heif.handleRelease);
     PhotoMetadata metadata;
     heif_item_id id = 0;
     if (heif.listOfMetadataBlockIds(handle.get(), "Exif", &id, 1) == 1) {

@@ -3,11 +3,9 @@
 // the first such file is met, so the program's start never pays for it.
 #include "platform/pictures/ThumbnailDrawing.h"
 
-#include <libheif/heif.h>
+#include "platform/Libheif.h"
 
-#include <dlfcn.h>
 #include <memory>
-#include <type_traits>
 #include <unistd.h>
 
 namespace tarnvell::platform::thumbnails {
@@ -20,60 +18,6 @@ constexpr int64_t kMaxDecodedPixels = 128LL * 1024 * 1024;
 // No side of any image in the file may be longer (libheif refuses the file).
 constexpr int kMaxSide = 32768;
 
-struct Libheif {
-    bool loaded = false;
-    decltype(&heif_context_alloc) contextAlloc = nullptr;
-    decltype(&heif_context_free) contextFree = nullptr;
-    decltype(&heif_context_set_maximum_image_size_limit) setMaximumImageSizeLimit = nullptr;
-    decltype(&heif_context_read_from_reader) readFromReader = nullptr;
-    decltype(&heif_context_get_primary_image_handle) primaryImageHandle = nullptr;
-    decltype(&heif_image_handle_release) handleRelease = nullptr;
-    decltype(&heif_image_handle_get_width) handleWidth = nullptr;
-    decltype(&heif_image_handle_get_height) handleHeight = nullptr;
-    decltype(&heif_image_handle_has_alpha_channel) handleHasAlpha = nullptr;
-    decltype(&heif_image_handle_get_number_of_thumbnails) numberOfThumbnails = nullptr;
-    decltype(&heif_image_handle_get_list_of_thumbnail_IDs) thumbnailIds = nullptr;
-    decltype(&heif_image_handle_get_thumbnail) thumbnail = nullptr;
-    decltype(&heif_decode_image) decodeImage = nullptr;
-    decltype(&heif_image_get_width) imageWidth = nullptr;
-    decltype(&heif_image_get_height) imageHeight = nullptr;
-    decltype(&heif_image_get_plane_readonly) planeReadonly = nullptr;
-    decltype(&heif_image_release) imageRelease = nullptr;
-};
-
-const Libheif& libheif()
-{
-    static const Libheif library = [] {
-        Libheif loaded;
-        void* handle = dlopen(TARNVELL_LIBHEIF_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return loaded;
-        const auto find = [handle](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                dlsym(handle, name));
-            return function != nullptr;
-        };
-        loaded.loaded = find(loaded.contextAlloc, "heif_context_alloc")
-            && find(loaded.contextFree, "heif_context_free")
-            && find(loaded.setMaximumImageSizeLimit, "heif_context_set_maximum_image_size_limit")
-            && find(loaded.readFromReader, "heif_context_read_from_reader")
-            && find(loaded.primaryImageHandle, "heif_context_get_primary_image_handle")
-            && find(loaded.handleRelease, "heif_image_handle_release")
-            && find(loaded.handleWidth, "heif_image_handle_get_width")
-            && find(loaded.handleHeight, "heif_image_handle_get_height")
-            && find(loaded.handleHasAlpha, "heif_image_handle_has_alpha_channel")
-            && find(loaded.numberOfThumbnails, "heif_image_handle_get_number_of_thumbnails")
-            && find(loaded.thumbnailIds, "heif_image_handle_get_list_of_thumbnail_IDs")
-            && find(loaded.thumbnail, "heif_image_handle_get_thumbnail")
-            && find(loaded.decodeImage, "heif_decode_image")
-            && find(loaded.imageWidth, "heif_image_get_width")
-            && find(loaded.imageHeight, "heif_image_get_height")
-            && find(loaded.planeReadonly, "heif_image_get_plane_readonly")
-            && find(loaded.imageRelease, "heif_image_release");
-        return loaded;
-    }();
-    return library;
-}
 
 // libheif reads the boxes and the coded data it needs through these, from the
 // descriptor the maker opened.
