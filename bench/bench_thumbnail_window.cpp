@@ -20,24 +20,22 @@
 // in every pass, by the program and the bare loop alike.
 //
 // bench_thumbnail_window [photos] [scrolled entries] [memory entries]; 0 skips a part.
+#include "doubles/PhotoFiles.h"
 #include "ui/ProgramWindows.h"
 #include "ui/Renname1.h"
 #include "ui/ThumbnailWindow.h"
 
+#include "PhotoDecodeLoop.h"
 #include "ProgramWithFiles.h"
 #include "StartTiming.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QImageWriter>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,8 +50,6 @@
 #include <thread>
 #include <vector>
 
-#include <jpeglib.h>
-#include <setjmp.h>
 #include <unistd.h>
 
 namespace {
@@ -82,100 +78,6 @@ long statusKilobytes(const char* key)
 
 // --- Making the photos -------------------------------------------------------
 
-void put16(std::string& out, uint16_t value)
-{
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
-}
-
-void put32(std::string& out, uint32_t value)
-{
-    put16(out, static_cast<uint16_t>(value & 0xFFFF));
-    put16(out, static_cast<uint16_t>(value >> 16));
-}
-
-void putEntry(std::string& out, uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
-{
-    put16(out, tag);
-    put16(out, type);
-    put32(out, count);
-    put32(out, value);
-}
-
-QByteArray jpegBytes(const QImage& image, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    writer.write(image);
-    return bytes;
-}
-
-// An APP1 EXIF block as a camera writes it: IFD0 with the orientation, IFD1
-// with a 160 x 120 JPEG thumbnail.
-QByteArray exifWithThumbnail(const QByteArray& thumbnail)
-{
-    std::string tiff = "II*";
-    tiff.push_back('\0');
-    put32(tiff, 8);
-    // IFD0 at 8: one entry, then the offset of IFD1.
-    put16(tiff, 1);
-    putEntry(tiff, 0x0112, 3, 1, 1); // orientation: upright
-    const uint32_t ifd1 = 8 + 2 + 12 + 4;
-    put32(tiff, ifd1);
-    // IFD1: compression, the thumbnail's offset and length.
-    put16(tiff, 3);
-    const uint32_t data = ifd1 + 2 + 3 * 12 + 4;
-    putEntry(tiff, 0x0103, 3, 1, 6);
-    putEntry(tiff, 0x0201, 4, 1, data);
-    putEntry(tiff, 0x0202, 4, 1, static_cast<uint32_t>(thumbnail.size()));
-    put32(tiff, 0);
-    tiff.append(thumbnail.constData(), static_cast<size_t>(thumbnail.size()));
-    QByteArray block("Exif\0\0", 6);
-    block.append(tiff.data(), static_cast<qsizetype>(tiff.size()));
-    QByteArray segment("\xFF\xE1", 2);
-    const auto length = static_cast<uint16_t>(block.size() + 2);
-    segment.append(static_cast<char>(length >> 8));
-    segment.append(static_cast<char>(length & 0xFF));
-    return segment + block;
-}
-
-// A 24 MP picture with a photo's detail: light and colour that change across
-// it, and fine grain everywhere, so it compresses and decodes like a photo.
-QImage photo(int seed)
-{
-    QImage image(kPhotoWidth, kPhotoHeight, QImage::Format_RGB32);
-    QRandomGenerator random(static_cast<quint32>(seed + 1));
-    const int hue = (seed * 37) % 360;
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, kPhotoWidth, kPhotoHeight);
-    sky.setColorAt(0, QColor::fromHsv(hue, 120, 230));
-    sky.setColorAt(1, QColor::fromHsv((hue + 90) % 360, 200, 90));
-    painter.fillRect(image.rect(), sky);
-    for (int shape = 0; shape < 60; ++shape) {
-        painter.setBrush(QColor::fromHsv(static_cast<int>(random.bounded(360)), 150, 200, 160));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint(static_cast<int>(random.bounded(kPhotoWidth)),
-                                   static_cast<int>(random.bounded(kPhotoHeight))),
-                            static_cast<int>(random.bounded(100, 900)),
-                            static_cast<int>(random.bounded(100, 900)));
-    }
-    painter.end();
-    for (int y = 0; y < kPhotoHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kPhotoWidth; ++x) {
-            const int grain = static_cast<int>(random.bounded(25)) - 12;
-            const QRgb pixel = line[x];
-            line[x] = qRgb(std::clamp(qRed(pixel) + grain, 0, 255),
-                           std::clamp(qGreen(pixel) + grain, 0, 255),
-                           std::clamp(qBlue(pixel) + grain, 0, 255));
-        }
-    }
-    return image;
-}
-
 // The 16 photos, made once and kept for later runs.
 std::vector<std::string> distinctPhotos()
 {
@@ -189,11 +91,9 @@ std::vector<std::string> distinctPhotos()
         if (QFileInfo::exists(path))
             continue;
         std::fprintf(stderr, "making %s\n", qPrintable(path));
-        const QImage picture = photo(i);
-        const QByteArray thumbnail = jpegBytes(
-            picture.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 90);
-        QByteArray jpeg = jpegBytes(picture, 90);
-        jpeg.insert(2, exifWithThumbnail(thumbnail)); // right after the start marker
+        const QByteArray jpeg = tarnvell::test::cameraJpeg(
+            tarnvell::test::photoLikePicture(QSize(kPhotoWidth, kPhotoHeight), i), 1,
+            QSize(160, 120));
         QFile out(path + QStringLiteral(".part"));
         if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -226,107 +126,16 @@ std::vector<std::string> entries(const std::string& folder, int count,
 
 // --- The bare decode loop ----------------------------------------------------
 
-struct JpegFailure {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-};
-
-void failJpeg(j_common_ptr info)
+// Each photo's EXIF thumbnail, or with useExif false a 1/8 decode of the photo
+// (asked for an edge its 160 x 120 thumbnail does not cover), on two threads;
+// seconds.
+double bareDecodeLoop(const std::vector<std::string>& paths, bool useExif)
 {
-    longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
-}
-
-// The JPEG at bytes decoded at 1/denominator of its size, fitted to edge.
-QImage decode(const unsigned char* bytes, size_t size, int denominator, int edge)
-{
-    jpeg_decompress_struct info{};
-    JpegFailure failure{};
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = failJpeg;
-    QImage image;
-    if (setjmp(failure.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        return {};
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    info.scale_num = 1;
-    info.scale_denom = static_cast<unsigned>(denominator);
-    info.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&info);
-    image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                   QImage::Format_RGB32);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return image.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-// Where the EXIF thumbnail of a JPEG is, found as a reader of EXIF finds it.
-bool exifThumbnail(const QByteArray& file, qsizetype& offset, qsizetype& length)
-{
-    if (file.size() < 4 || static_cast<unsigned char>(file[2]) != 0xFF
-        || static_cast<unsigned char>(file[3]) != 0xE1
-        || file.mid(6, 6) != QByteArray("Exif\0\0", 6))
-        return false;
-    const qsizetype tiff = 12;
-    const auto u16 = [&](qsizetype at) {
-        return static_cast<uint32_t>(static_cast<unsigned char>(file[tiff + at]))
-               | static_cast<uint32_t>(static_cast<unsigned char>(file[tiff + at + 1])) << 8;
-    };
-    const auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
-    const uint32_t ifd0 = u32(4);
-    const uint32_t ifd1 = u32(ifd0 + 2 + u16(ifd0) * 12);
-    if (ifd1 == 0)
-        return false;
-    offset = length = 0;
-    for (uint32_t entry = 0; entry < u16(ifd1); ++entry) {
-        const qsizetype at = ifd1 + 2 + entry * 12;
-        if (u16(at) == 0x0201)
-            offset = tiff + u32(at + 8);
-        if (u16(at) == 0x0202)
-            length = u32(at + 8);
-    }
-    return offset > 0 && length > 0 && offset + length <= file.size();
-}
-
-// Each photo's thumbnail (the EXIF thumbnail when useExif and present, else
-// a 1/8 decode) on two threads; seconds.
-double bareDecodeLoop(const std::vector<std::string>& paths, int edge, bool useExif)
-{
-    std::atomic<size_t> next{0};
-    std::atomic<int> drawn{0};
-    QElapsedTimer timer;
-    timer.start();
-    const auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++) {
-            QFile file(QString::fromStdString(paths[i]));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = file.readAll();
-            qsizetype offset = 0;
-            qsizetype length = 0;
-            QImage image;
-            if (useExif && exifThumbnail(bytes, offset, length))
-                image = decode(reinterpret_cast<const unsigned char*>(bytes.constData()) + offset,
-                               static_cast<size_t>(length), 1, edge);
-            else
-                image = decode(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                               static_cast<size_t>(bytes.size()), 8, edge);
-            if (!image.isNull())
-                ++drawn;
-        }
-    };
-    std::thread helper(work);
-    work();
-    helper.join();
-    if (drawn != static_cast<int>(paths.size()))
-        std::fprintf(stderr, "bare loop drew %d of %zu\n", drawn.load(), paths.size());
-    return secondsSince(timer);
+    const tarnvell::bench::DecodeLoopResult result =
+        tarnvell::bench::bareDecodeLoop(paths, useExif ? 128 : 256);
+    if (result.failed != 0)
+        std::fprintf(stderr, "bare loop failed on %d of %zu\n", result.failed, paths.size());
+    return result.milliseconds / 1000;
 }
 
 // --- The window ---------------------------------------------------------------
@@ -424,10 +233,9 @@ void benchThousand(const std::string& base, int count, const std::vector<std::st
     qputenv("XDG_CACHE_HOME", cache.toUtf8());
 
     // Page cache warmed for both sides alike.
-    bareDecodeLoop(std::vector<std::string>(paths.begin(), paths.begin() + kDistinctPhotos), 128,
-                   false);
-    const double bareEighth = bareDecodeLoop(paths, 128, false);
-    const double bareExif = bareDecodeLoop(paths, 128, true);
+    bareDecodeLoop(std::vector<std::string>(paths.begin(), paths.begin() + kDistinctPhotos), false);
+    const double bareEighth = bareDecodeLoop(paths, false);
+    const double bareExif = bareDecodeLoop(paths, true);
     const double bare = std::min(bareEighth, bareExif);
 
     const PassTimes empty = timePass(folder, names);
